@@ -1,0 +1,25 @@
+# `make` builds build/tdwarden, `make run` starts it in this terminal,
+# `make test` installs what the tests need, builds and runs every test.
+BUILD := build
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all run test configure clean
+
+all: configure
+	cmake --build $(BUILD) --target tdwarden -j $(JOBS)
+
+run: all
+	./$(BUILD)/tdwarden
+
+test:
+	./scripts/install-deps test
+	cmake -S . -B $(BUILD) -DTIDEWARDEN_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+configure:
+	./scripts/install-deps build
+	cmake -S . -B $(BUILD) -DTIDEWARDEN_TESTS=$(if $(wildcard /usr/include/vterm.h),ON,OFF)
+
+clean:
+	rm -rf $(BUILD)

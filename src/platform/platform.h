@@ -1,0 +1,144 @@
+// The one narrow interface through which the services reach the machine.
+//
+// It speaks in the terms of a PC: a screen of cells (character byte plus
+// attribute byte), a cursor with a shape, PC key codes, the bytes of standard
+// input and output, the environment's entries, and running the command
+// interpreter on one command line. Each target provides one implementation:
+// platform/posix/ for Unix terminals, the fake in tests/support/ for tests.
+//
+// Rows and columns count from 1 at the top left, as the services count them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc_key.h"
+
+struct Cell {
+  std::uint8_t character = 0x20;
+  std::uint8_t attribute = 0x07;
+  friend constexpr bool operator==(Cell, Cell) = default;
+};
+
+struct ScreenSize {
+  int width = 80;
+  int height = 25;
+  friend constexpr bool operator==(ScreenSize, ScreenSize) = default;
+};
+
+struct ScreenPosition {
+  int row = 1;
+  int column = 1;
+  friend constexpr bool operator==(ScreenPosition, ScreenPosition) = default;
+};
+
+// Overwrite is the PC's thin line at the bottom of the cell (scan lines 7-7),
+// also the shape a launched program gets; Insert the lower half (4-7);
+// AsFoundAtStart is whatever the display had when the program started.
+enum class CursorShape : std::uint8_t { Overwrite, Insert, AsFoundAtStart };
+
+enum class KeyStatus : std::uint8_t {
+  Key,     // `key` holds the key pressed
+  HangUp,  // the keyboard's device failed or went away; no key will come
+};
+
+struct KeyEvent {
+  KeyStatus status = KeyStatus::Key;
+  PcKey key;
+};
+
+enum class StandardHandle : std::uint8_t { Input = 0, Output = 1 };
+
+enum class LaunchResult : std::uint8_t {
+  Ran,            // the interpreter started and has ended, however it ended
+  OutOfMemory,    // the system had no room to start it
+  CouldNotStart,  // any other reason it was not started
+};
+
+class Platform {
+ public:
+  // --- the screen's cells -------------------------------------------------
+  // The size of the screen as it is now. Taken at set up and again at every
+  // clear screen, so a terminal that changed its size is followed then.
+  virtual ScreenSize takeScreenSize() = 0;
+  // Writes `count` cells of `characters` from (row, column) on, all with
+  // `attribute`. The run lies within one row.
+  virtual void writeCells(ScreenPosition at, const std::uint8_t* characters,
+                          std::size_t count, std::uint8_t attribute) = 0;
+  // Blanks the rectangle (both corners included) with 0x20 in `attribute`.
+  virtual void blankCells(ScreenPosition topLeft, ScreenPosition bottomRight,
+                          std::uint8_t attribute) = 0;
+  // Moves rows top+1..bottom up to top..bottom-1 and blanks row `bottom`.
+  virtual void scrollRowsUp(int top, int bottom, std::uint8_t attribute) = 0;
+
+  // --- the cursor ---------------------------------------------------------
+  // Where the cursor shows while it is visible. Cheap: nothing reaches the
+  // display until the program waits, hands over or ends.
+  virtual void placeCursor(ScreenPosition at) = 0;
+  virtual void showCursor(CursorShape shape) = 0;
+  virtual void hideCursor() = 0;
+  // Asks the display where the cursor stands; used after a launched program
+  // (or at start) has moved it behind the program's back.
+  virtual ScreenPosition readCursorPosition() = 0;
+  virtual void soundBell() = 0;
+
+  // --- handing the display to a launched program --------------------------
+  // Before: the display is brought up to date, the cursor shown in the
+  // Overwrite shape at `cursor`, and any mode the program set given back.
+  virtual void handOverScreen(ScreenPosition cursor) = 0;
+  // After: nothing of the display is trusted any more; every cell counts as
+  // unknown until the program writes it again.
+  virtual void takeBackScreen() = 0;
+  // At the end: the cursor shown in the shape found at start, at `cursor`,
+  // the display left as it stands.
+  virtual void restoreScreen(ScreenPosition cursor) = 0;
+
+  // --- the keyboard -------------------------------------------------------
+  // Waits for one whole key. Brings the display up to date first.
+  virtual KeyEvent readKey() = 0;
+  // True when a key has arrived and is waiting to be read.
+  virtual bool keyWaiting() = 0;
+  // Throws away every key typed ahead.
+  virtual void discardTypeAhead() = 0;
+
+  // --- standard input and output ------------------------------------------
+  // True when the handle is not the console (a file, a pipe, another device).
+  virtual bool isRedirected(StandardHandle handle) = 0;
+  // One byte of standard input, or -1 when it has ended.
+  virtual int readStandardInput() = 0;
+  // Bytes to standard output; a failed or short write is ignored.
+  virtual void writeStandardOutput(const std::uint8_t* bytes,
+                                   std::size_t count) = 0;
+
+  // --- the environment and launched programs ------------------------------
+  // The environment's entries in order, each "NAME=value" as it stands.
+  // False past the last one.
+  virtual bool environmentEntry(std::size_t index, std::string_view& entry) = 0;
+  // The system's interpreter when the environment names none.
+  virtual std::string_view defaultInterpreter() = 0;
+  // The settings a launched program needs (on Unix: the terminal's settings
+  // found at start; on the PC: break checking), lent for one launch.
+  virtual void lendTerminalSettings() = 0;
+  virtual void reclaimTerminalSettings() = 0;
+  // The program's own handling of interrupts and signals, given back to the
+  // system for one launch and taken again afterwards.
+  virtual void lendSignalHandling() = 0;
+  virtual void reclaimSignalHandling() = 0;
+  // Runs `interpreter` on `commandLine` (the empty line: the interpreter for
+  // interactive use) and waits until it has ended.
+  virtual LaunchResult runInterpreter(std::string_view interpreter,
+                                      std::string_view commandLine) = 0;
+
+  // --- the program's life -------------------------------------------------
+  // Takes the settings the program runs with (on Unix: raw mode, signals).
+  virtual void takeSystemSettings() = 0;
+  // Gives back everything takeSystemSettings took, exactly as found.
+  virtual void restoreSystemSettings() = 0;
+  // Lets time pass, without using the processor.
+  virtual void pause(int milliseconds) = 0;
+  [[noreturn]] virtual void endProgram(int exitCode) = 0;
+
+ protected:
+  ~Platform() = default;
+};

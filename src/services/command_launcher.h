@@ -1,0 +1,22 @@
+// Runs one command line through the command interpreter and waits for it.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+#include "services/console.h"
+#include "services/lifecycle.h"
+
+class CommandLauncher {
+ public:
+  CommandLauncher(Platform& platform, Console& console, Lifecycle& lifecycle);
+
+  // Raises error 5 for a line over 124 bytes or an interpreter that cannot
+  // be started, error 7 when there is no room to start it.
+  void RunCommand(CallSite site, std::string_view commandLine);
+
+ private:
+  Platform& platform_;
+  Console& console_;
+  Lifecycle& lifecycle_;
+};

@@ -1,0 +1,73 @@
+// The program's life around the menu: start-up, the three ends, the one-line
+// error report and the error trap of the answer reader.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+class Console;
+struct Services;
+
+// High byte the group, low byte the number: 00h numbered errors, 80h the
+// break end, 90h damaged string storage, 98h start-up failures.
+using ErrorCode = std::uint16_t;
+
+namespace error {
+inline constexpr ErrorCode IllegalFunctionCall = 5;
+inline constexpr ErrorCode OutOfMemory = 7;
+inline constexpr ErrorCode OutOfStringSpace = 14;
+inline constexpr ErrorCode StringFormulaTooComplex = 16;
+inline constexpr ErrorCode DeviceIoError = 57;
+inline constexpr ErrorCode InputPastEndOfFile = 62;
+inline constexpr ErrorCode Break = 0x800D;
+}  // namespace error
+
+// Where in the menu's code a failing step was called, shown in the report as
+// SSSS:OOOO. Fixed constants given at each call site, not derived from lines.
+struct CallSite {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  friend constexpr bool operator==(CallSite, CallSite) = default;
+};
+
+// The two flags set once at start-up: whether standard input and standard
+// output are something other than the console.
+struct ConsoleRedirection {
+  bool inputRedirected = false;
+  bool outputRedirected = false;
+};
+
+// The one slot for an error handler. While it is set, RaiseError records the
+// code here and returns instead of ending the program.
+struct ErrorTrap {
+  bool set = false;
+  ErrorCode caught = 0;
+};
+
+class Lifecycle {
+ public:
+  Lifecycle(Platform& platform, Console& console);
+
+  using MenuCycleFunction = void (*)(Services&);
+  [[noreturn]] void StartUp(Services& services, MenuCycleFunction menuCycle);
+
+  // Returns only when the error trap is set.
+  void RaiseError(ErrorCode code, CallSite site);
+  [[noreturn]] void EndProgram();
+  [[noreturn]] void BreakProgram();
+  [[noreturn]] void ExitSequence();
+
+  ErrorTrap& errorTrap() { return errorTrap_; }
+  const ConsoleRedirection& redirection() const { return redirection_; }
+  ErrorCode currentError() const { return currentError_; }
+
+ private:
+  void writeErrorReport(CallSite site);
+
+  Platform& platform_;
+  Console& console_;
+  ConsoleRedirection redirection_;
+  ErrorTrap errorTrap_;
+  ErrorCode currentError_ = 0;
+};
