@@ -182,6 +182,10 @@ void Console::takeBackScreen() {
   position_ = Position::LeftByOthers;
 }
 
+void Console::cursorMovedElsewhere() {
+  if (!outputRedirected_) position_ = Position::LeftByOthers;
+}
+
 ScreenPosition Console::cursor() {
   learnPosition();
   return {cursorRow_, cursorColumn_};

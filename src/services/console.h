@@ -47,6 +47,10 @@ class Console {
 
   void handOverScreen();
   void takeBackScreen();
+  // Text went to a standard output that is the display (the error report,
+  // the key prompt): the cursor is no longer where the Console put it, and
+  // is asked of the display when next needed.
+  void cursorMovedElsewhere();
 
   // What the answer reader needs beyond writing.
   ScreenPosition cursor();

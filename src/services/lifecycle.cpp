@@ -1,5 +1,6 @@
 #include "services/lifecycle.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "services/console.h"
@@ -55,6 +56,7 @@ void Lifecycle::RaiseError(ErrorCode code, CallSite site) {
     return;
   }
   currentError_ = code;
+  placeCursorForStandardOutput();
   writeErrorReport(site);
   ExitSequence();
 }
@@ -71,6 +73,7 @@ void Lifecycle::BreakProgram() {
   // start a new line first.
   for (char c : MessageCatalogue(message::Break))
     console_.putCharacter(static_cast<std::uint8_t>(c));
+  placeCursorForStandardOutput();
   ExitSequence();
 }
 
@@ -124,10 +127,20 @@ void Lifecycle::writeHex(std::uint16_t value) {
   writeStandardOutput({digits, sizeof digits});
 }
 
+// The report goes through the system's character output, which on the PC
+// writes at the screen's cursor: the display's cursor is put where the
+// Console's stands, and after the text the Console no longer knows it.
+void Lifecycle::placeCursorForStandardOutput() {
+  if (redirection_.outputRedirected) return;
+  const ScreenPosition at = console_.cursor();
+  platform_.placeCursor({at.row, std::min(at.column, console_.screenWidth())});
+}
+
 // One byte a call, as the system's character output takes them.
 void Lifecycle::writeStandardOutput(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     platform_.writeStandardOutput(&byte, 1);
   }
+  console_.cursorMovedElsewhere();
 }

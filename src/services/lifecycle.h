@@ -67,6 +67,7 @@ class Lifecycle {
   void writeErrorReport(CallSite site);
   void waitForKeyPrompt();
   void writeHex(std::uint16_t value);
+  void placeCursorForStandardOutput();
   void writeStandardOutput(std::string_view text);
 
   Platform& platform_;
