@@ -102,8 +102,8 @@ void Console::drawFunctionKeyLine() {
 
 void Console::writeText(std::string_view text) {
   if (text.empty()) return;
-  touch();
   if (outputRedirected_) return writeRedirected(text);
+  touch();
   learnPosition();
   const int room = size_.width - (cursorColumn_ - 1);
   if (static_cast<int>(text.size()) > room && cursorColumn_ != 1)
@@ -120,8 +120,8 @@ void Console::writeLine(std::string_view text) {
 }
 
 void Console::putCharacter(std::uint8_t c) {
-  touch();
   if (outputRedirected_) return putRedirected(c);
+  touch();
   if (c == 0x07) return platform_.soundBell();
   struct Control {
     std::uint8_t byte;
@@ -148,8 +148,8 @@ void Console::putCharacter(std::uint8_t c) {
 }
 
 void Console::lineEnd() {
-  touch();
   if (outputRedirected_) return sendLineEnd();
+  touch();
   learnPosition();
   screenLineEnd();
 }
