@@ -33,8 +33,9 @@ ScreenSize FakePlatform::takeScreenSize() {
 }
 
 void FakePlatform::writeCells(ScreenPosition where,
-                              const std::uint8_t* characters,
-                              std::size_t count, std::uint8_t attribute) {
+                              const std::uint8_t* characters, std::size_t count,
+                              std::uint8_t attribute) {
+  ++cellRunsWritten;
   if (where.column - 1 + static_cast<int>(count) > size.width)
     throw std::out_of_range("a run of cells must lie within one row");
   for (std::size_t i = 0; i < count; ++i)
@@ -58,6 +59,7 @@ void FakePlatform::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
 }
 
 void FakePlatform::placeCursor(ScreenPosition where) {
+  ++cursorPlacements;
   if (where.row < 1 || where.row > size.height || where.column < 1 ||
       where.column > size.width)
     throw std::out_of_range("cursor placed outside the screen");
@@ -94,6 +96,8 @@ void FakePlatform::restoreScreen(ScreenPosition cursor) {
 }
 
 KeyEvent FakePlatform::readKey() {
+  if (keys.empty() && discardedSinceRead) keys.swap(keysAfterDiscard);
+  discardedSinceRead = false;
   if (keys.empty()) throw ScriptExhausted{};
   const KeyEvent next = keys.front();
   keys.pop_front();
@@ -103,6 +107,7 @@ KeyEvent FakePlatform::readKey() {
 void FakePlatform::discardTypeAhead() {
   events.push_back("discardTypeAhead");
   keys.clear();
+  discardedSinceRead = true;
 }
 
 bool FakePlatform::isRedirected(StandardHandle handle) {

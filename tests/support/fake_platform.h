@@ -43,9 +43,15 @@ class FakePlatform final : public Platform {
   // "endProgram 0", ...).
   std::vector<std::string> events;
   int pausedMilliseconds = 0;
+  int cellRunsWritten = 0;   // calls of writeCells
+  int cursorPlacements = 0;  // calls of placeCursor
 
   // --- what tests script ------------------------------------------------
   std::deque<KeyEvent> keys;
+  // Keys typed only once the program waits for a key after throwing away
+  // what was typed ahead (a prompt that must not take an early key).
+  std::deque<KeyEvent> keysAfterDiscard;
+  bool discardedSinceRead = false;
   std::deque<int> standardInput;  // bytes; running out reads as the end
   bool standardInputEnds = true;  // false: running out throws instead
   bool inputRedirected = false;
