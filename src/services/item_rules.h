@@ -6,10 +6,10 @@
 #include <span>
 
 struct ItemCut {
-  bool fits = false;        // false: the line does not fit the items
-  std::size_t begin = 0;    // the item's text in the line
+  bool fits = false;      // false: the line does not fit the items
+  std::size_t begin = 0;  // the item's text in the line
   std::size_t length = 0;
-  std::size_t next = 0;     // where the following item starts
+  std::size_t next = 0;  // where the following item starts
 };
 
 // Cuts the string item that starts at `from`. Behind the last item the line

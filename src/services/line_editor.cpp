@@ -70,21 +70,44 @@ EditOutcome LineEditor::act(KeyMeaning key) {
 
 bool LineEditor::edit(KeyAction action) {
   switch (action) {
-    case KeyAction::Backspace: backspace(); break;
-    case KeyAction::Delete: deleteAt(cursor_); break;
-    case KeyAction::Left: cursor_ -= cursor_ > 0 ? 1 : 0; break;
-    case KeyAction::Right: return right();
-    case KeyAction::Home: cursor_ = 0; break;
-    case KeyAction::End: cursor_ = length_; break;
-    case KeyAction::WordLeft: wordLeft(); break;
-    case KeyAction::WordRight: wordRight(); break;
-    case KeyAction::DeleteToEnd: cutFrom(cursor_); break;
-    case KeyAction::DeleteLine: cutFrom(0); cursor_ = 0; break;
-    case KeyAction::SwitchMode:
-      mode_ = mode_ == EditMode::Insert ? EditMode::Overwrite : EditMode::Insert;
+    case KeyAction::Backspace:
+      backspace();
       break;
-    case KeyAction::Tab: return tab();
-    default: break;
+    case KeyAction::Delete:
+      deleteAt(cursor_);
+      break;
+    case KeyAction::Left:
+      cursor_ -= cursor_ > 0 ? 1 : 0;
+      break;
+    case KeyAction::Right:
+      return right();
+    case KeyAction::Home:
+      cursor_ = 0;
+      break;
+    case KeyAction::End:
+      cursor_ = length_;
+      break;
+    case KeyAction::WordLeft:
+      wordLeft();
+      break;
+    case KeyAction::WordRight:
+      wordRight();
+      break;
+    case KeyAction::DeleteToEnd:
+      cutFrom(cursor_);
+      break;
+    case KeyAction::DeleteLine:
+      cutFrom(0);
+      cursor_ = 0;
+      break;
+    case KeyAction::SwitchMode:
+      mode_ =
+          mode_ == EditMode::Insert ? EditMode::Overwrite : EditMode::Insert;
+      break;
+    case KeyAction::Tab:
+      return tab();
+    default:
+      break;
   }
   return true;
 }
@@ -102,9 +125,8 @@ std::size_t LineEditor::takeChangedFrom() {
 
 bool LineEditor::putIn(std::span<const std::uint8_t> characters) {
   const std::size_t n = characters.size();
-  const std::size_t grown = mode_ == EditMode::Insert
-                                ? length_ + n
-                                : std::max(length_, cursor_ + n);
+  const std::size_t grown =
+      mode_ == EditMode::Insert ? length_ + n : std::max(length_, cursor_ + n);
   if (grown > kMaxLength) return false;
   if (mode_ == EditMode::Insert)
     std::copy_backward(text_.begin() + cursor_, text_.begin() + length_,
