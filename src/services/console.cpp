@@ -54,8 +54,8 @@ void Console::setColour(CallSite site, std::int32_t foreground,
                         std::int32_t background, std::int32_t border) {
   const bool noneGiven =
       foreground == kLeftOut && background == kLeftOut && border == kLeftOut;
-  if (noneGiven || !inRange(foreground, 0, 31) ||
-      !inRange(background, 0, 15) || !inRange(border, 0, 15)) {
+  if (noneGiven || !inRange(foreground, 0, 31) || !inRange(background, 0, 15) ||
+      !inRange(border, 0, 15)) {
     lifecycle_.RaiseError(error::IllegalFunctionCall, site);
     return;  // the error trap took it: nothing changes
   }
@@ -93,8 +93,7 @@ void Console::drawFunctionKeyLine() {
     const std::string_view number = kNumbers[static_cast<std::size_t>(key)];
     const int room = size_.width - column + 1;
     if (room <= 0) break;
-    const auto count =
-        std::min(number.size(), static_cast<std::size_t>(room));
+    const auto count = std::min(number.size(), static_cast<std::size_t>(room));
     platform_.writeCells({size_.height, column},
                          reinterpret_cast<const std::uint8_t*>(number.data()),
                          count, attribute_.byte());
@@ -103,8 +102,8 @@ void Console::drawFunctionKeyLine() {
 
 void Console::writeText(std::string_view text) {
   if (text.empty()) return;
-  touch();
   if (outputRedirected_) return writeRedirected(text);
+  touch();
   learnPosition();
   const int room = size_.width - (cursorColumn_ - 1);
   if (static_cast<int>(text.size()) > room && cursorColumn_ != 1)
@@ -121,8 +120,8 @@ void Console::writeLine(std::string_view text) {
 }
 
 void Console::putCharacter(std::uint8_t c) {
-  touch();
   if (outputRedirected_) return putRedirected(c);
+  touch();
   if (c == 0x07) return platform_.soundBell();
   struct Control {
     std::uint8_t byte;
@@ -149,8 +148,8 @@ void Console::putCharacter(std::uint8_t c) {
 }
 
 void Console::lineEnd() {
-  touch();
   if (outputRedirected_) return sendLineEnd();
+  touch();
   learnPosition();
   screenLineEnd();
 }
@@ -318,8 +317,7 @@ void Console::down() {
 // The runs between line ends go out in one write each.
 void Console::writeRedirected(std::string_view text) {
   const int room = size_.width - (outputColumn_ - 1);
-  if (static_cast<int>(text.size()) > room && outputColumn_ != 1)
-    sendLineEnd();
+  if (static_cast<int>(text.size()) > room && outputColumn_ != 1) sendLineEnd();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {

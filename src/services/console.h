@@ -25,7 +25,8 @@ struct TextAttribute {
 };
 
 // A colour argument that the caller leaves out.
-inline constexpr std::int32_t kLeftOut = std::numeric_limits<std::int32_t>::min();
+inline constexpr std::int32_t kLeftOut =
+    std::numeric_limits<std::int32_t>::min();
 
 class Console {
  public:
@@ -72,8 +73,8 @@ class Console {
   // rule applies once the display has been asked.
   enum class Position : std::uint8_t {
     Known,
-    FoundAtSetUp,   // on the last row: scroll once, cursor one row up
-    LeftByOthers,   // on the last row: a line end
+    FoundAtSetUp,  // on the last row: scroll once, cursor one row up
+    LeftByOthers,  // on the last row: a line end
   };
 
   void touch() { touched_ = true; }

@@ -33,8 +33,8 @@ ScreenSize FakePlatform::takeScreenSize() {
 }
 
 void FakePlatform::writeCells(ScreenPosition where,
-                              const std::uint8_t* characters,
-                              std::size_t count, std::uint8_t attribute) {
+                              const std::uint8_t* characters, std::size_t count,
+                              std::uint8_t attribute) {
   ++cellRunsWritten;
   if (where.column - 1 + static_cast<int>(count) > size.width)
     throw std::out_of_range("a run of cells must lie within one row");
@@ -96,6 +96,8 @@ void FakePlatform::restoreScreen(ScreenPosition cursor) {
 }
 
 KeyEvent FakePlatform::readKey() {
+  if (keys.empty() && discardedSinceRead) keys.swap(keysAfterDiscard);
+  discardedSinceRead = false;
   if (keys.empty()) throw ScriptExhausted{};
   const KeyEvent next = keys.front();
   keys.pop_front();
@@ -105,7 +107,7 @@ KeyEvent FakePlatform::readKey() {
 void FakePlatform::discardTypeAhead() {
   events.push_back("discardTypeAhead");
   keys.clear();
-  keys.swap(keysAfterDiscard);
+  discardedSinceRead = true;
 }
 
 bool FakePlatform::isRedirected(StandardHandle handle) {

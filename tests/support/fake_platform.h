@@ -48,9 +48,10 @@ class FakePlatform final : public Platform {
 
   // --- what tests script ------------------------------------------------
   std::deque<KeyEvent> keys;
-  // Keys that arrive only after the next discardTypeAhead: typed after a
-  // prompt that first throws away what was typed ahead.
+  // Keys typed only once the program waits for a key after throwing away
+  // what was typed ahead (a prompt that must not take an early key).
   std::deque<KeyEvent> keysAfterDiscard;
+  bool discardedSinceRead = false;
   std::deque<int> standardInput;  // bytes; running out reads as the end
   bool standardInputEnds = true;  // false: running out throws instead
   bool inputRedirected = false;
