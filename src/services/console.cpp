@@ -62,7 +62,7 @@ void Console::setColour(CallSite site, std::int32_t foreground,
   touch();
   if (foreground != kLeftOut) attribute_.foreground = foreground;
   if (background != kLeftOut) attribute_.background = background;
-  // The border has no cell to colour; a terminal has no border at all.
+  // A border colour is checked, but no cell carries it: it is not shown.
 }
 
 void Console::clearScreen() {

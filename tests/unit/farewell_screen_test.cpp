@@ -1,0 +1,82 @@
+#include "menu/farewell_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/services.h"
+#include "support/fake_platform.h"
+#include "support/screen_text.h"
+
+namespace {
+
+const std::string kFarewellText =
+    "\n\n\n\n"
+    "                            -=[ TIDEWARDEN 1.0 ]=-\n"
+    "\n"
+    "                  -=[ The Launcher Menu For TideGate 3.51 ]=-\n"
+    "\n\n"
+    "                 -=[ Programmed & Desined By Tolvenmark ]=-\n"
+    "\n"
+    "                  -=[ See TDWARDEN.DOC For More Info ]=-\n"
+    "\n\n\n\n\n\n\n\n\n\n\n\n\n";
+
+const std::string kFarewellAttributes =
+    "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n"
+    "8F*61 0E*19\n"
+    "0E*80\n0E*80\n"
+    "01*59 0E*21\n"
+    "0E*80\n"
+    "02*56 0E*24\n"
+    "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n"
+    "0E*80\n0E*80\n0E*80\n";
+
+struct FarewellScreenTest : testing::Test {
+  FakePlatform platform;
+  Services services{platform};
+
+  int show() {
+    services.console.setUp();
+    try {
+      FarewellScreen(services);
+    } catch (const ProgramEnded& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+};
+
+TEST_F(FarewellScreenTest, ShowsTheFourLinesAndEndsNormallyBelowThem) {
+  for (auto& cell : platform.cells) cell = {'#', 0x4F};  // the menu, say
+  EXPECT_EQ(show(), 0);
+  EXPECT_EQ(ScreenText(platform), kFarewellText);
+  EXPECT_EQ(AttributeMap(platform), kFarewellAttributes);
+  EXPECT_EQ(services.console.cursor(), (ScreenPosition{14, 1}));
+  EXPECT_EQ(services.console.attribute(), (TextAttribute{7, 0}));
+  EXPECT_EQ(services.lifecycle.currentError(), 0);
+  EXPECT_EQ(platform.standardOutput, "");  // no report, no key prompt
+  EXPECT_EQ(platform.events,
+            (std::vector<std::string>{"restoreScreen", "restoreSystemSettings",
+                                      "endProgram 0"}));
+  EXPECT_EQ(platform.cursorAt, (ScreenPosition{14, 1}));
+  EXPECT_TRUE(platform.cursorShown);
+}
+
+TEST_F(FarewellScreenTest, RedirectedOutputGetsTheFarewellText) {
+  services.console.setOutputRedirected(true);
+  EXPECT_EQ(show(), 0);
+  EXPECT_EQ(platform.standardOutput,
+            "\r\n\r\n\r\n\r\n"
+            "                            -=[ TIDEWARDEN 1.0 ]=-\r\n"
+            "\r\n"
+            "                  -=[ The Launcher Menu For TideGate 3.51 ]=-\r\n"
+            "\r\n\r\n"
+            "                 -=[ Programmed & Desined By Tolvenmark ]=-\r\n"
+            "\r\n"
+            "                  -=[ See TDWARDEN.DOC For More Info ]=-\r\n"
+            "\r\n");
+  EXPECT_EQ(ScreenText(platform), std::string(25, '\n'));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "menu/menu_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "services/services.h"
+#include "support/fake_platform.h"
+#include "support/screen_text.h"
+
+namespace {
+
+const std::string kMenuText =
+    "\n"
+    "\n"
+    "\n"
+    "                           -=[ TIDEWARDEN 1.0 ]=-\n"
+    "\n"
+    "\n"
+    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-\n"
+    "\n"
+    "                <1>...................Execute TideGate 3.51\n"
+    "                <2>.................................TG Node\n"
+    "                <3>.............................Night Audit\n"
+    "                <4>...............................TG System\n"
+    "                <5>.................................TG Door\n"
+    "                <6>...........................Modify TG.BAT\n"
+    "                <7>......Compile Menu's (Need MKTGMENU.EXE)\n"
+    "                <8>....................................Quit\n"
+    "\n"
+    "  Make A Selection [1 2 3 4 5 6 7 8]\n"
+    "\n\n\n\n\n\n\n";
+
+// Every cell the texts do not cover keeps the 14 on 0 of the clear; the
+// title's leading blanks are written in it too.
+const std::string kMenuAttributes =
+    "0E*80\n"
+    "0E*80\n"
+    "0E*80\n"
+    "0E*80\n"
+    "0E*80\n"
+    "0E*80\n"
+    "8F*60 0E*20\n"
+    "0E*80\n"
+    "03*59 0E*21\n"
+    "03*59 0E*21\n"
+    "03*59 0E*21\n"
+    "03*59 0E*21\n"
+    "03*59 0E*21\n"
+    "03*59 0E*21\n"
+    "03*59 0E*21\n"
+    "03*59 0E*21\n"
+    "0E*80\n"
+    "01*36 0E*44\n"
+    "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n";
+
+struct MenuScreenTest : testing::Test {
+  FakePlatform platform;
+  Services services{platform};
+  Console& console = services.console;
+
+  void SetUp() override { console.setUp(); }
+  void expectTheMenu() {
+    EXPECT_EQ(ScreenText(platform), kMenuText);
+    EXPECT_EQ(AttributeMap(platform), kMenuAttributes);
+    EXPECT_EQ(console.cursor(), (ScreenPosition{18, 37}));
+    EXPECT_EQ(console.attribute(), (TextAttribute{1, 0}));
+  }
+};
+
+TEST_F(MenuScreenTest, DrawsTheWholeMenuAndLeavesTheCursorBehindThePrompt) {
+  platform.cursorReport = {25, 1};  // never asked: the draw clears first
+  for (auto& cell : platform.cells) cell = {'#', 0x4F};
+  MenuScreen(services);
+  expectTheMenu();
+  EXPECT_TRUE(platform.events.empty());  // no round trip to the display
+  EXPECT_FALSE(platform.cursorShown);
+}
+
+TEST_F(MenuScreenTest, RedrawOverAScribbledScreenGivesTheSameScreen) {
+  MenuScreen(services);
+  console.setColour({1, 1}, 21, 6);
+  console.writeLine("a child was here");
+  for (int row = 1; row <= 25; row += 3)
+    for (int column = 1; column <= 80; column += 7)
+      platform.at(row, column) = {'*', 0x6C};
+  console.moveCursor({24, 80});
+  MenuScreen(services);
+  expectTheMenu();
+}
+
+TEST_F(MenuScreenTest, LastRowShowsTheFunctionKeyLineWhenSwitchedOn) {
+  console.switchFunctionKeyLine();
+  MenuScreen(services);
+  std::string expected = kMenuText;
+  expected.replace(expected.size() - 1, 1,
+                   "1       2       3       4       5       6       7       8"
+                   "       9       10\n");
+  EXPECT_EQ(ScreenText(platform), expected);
+  EXPECT_EQ(AttributeMap(platform), kMenuAttributes);
+  EXPECT_EQ(console.cursor(), (ScreenPosition{18, 37}));
+}
+
+TEST_F(MenuScreenTest, RedirectedOutputGetsTheMenuTextWhileTheScreenIsCleared) {
+  console.setOutputRedirected(true);
+  for (auto& cell : platform.cells) cell = {'#', 0x4F};
+  MenuScreen(services);
+  EXPECT_EQ(platform.standardOutput,
+            "\r\n\r\n\r\n"
+            "                           -=[ TIDEWARDEN 1.0 ]=-\r\n"
+            "\r\n\r\n"
+            "                 -=[ The Launcher Menu For TideGate 3.51 ]=-\r\n"
+            "\r\n"
+            "                <1>...................Execute TideGate 3.51\r\n"
+            "                <2>.................................TG Node\r\n"
+            "                <3>.............................Night Audit\r\n"
+            "                <4>...............................TG System\r\n"
+            "                <5>.................................TG Door\r\n"
+            "                <6>...........................Modify TG.BAT\r\n"
+            "                <7>......Compile Menu's (Need MKTGMENU.EXE)\r\n"
+            "                <8>....................................Quit\r\n"
+            "\r\n"
+            "  Make A Selection [1 2 3 4 5 6 7 8]");
+  EXPECT_EQ(console.outputColumn(), 37);
+  EXPECT_EQ(ScreenText(platform), std::string(25, '\n'));
+  EXPECT_TRUE(
+      std::all_of(platform.cells.begin(), platform.cells.end(), [](Cell c) {
+        return c == Cell{' ', 0x0E};
+      }));
+}
+
+}  // namespace
