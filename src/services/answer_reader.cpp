@@ -61,7 +61,7 @@ void AnswerReader::readLine(CallSite site) {
       case EditEvent::LineComplete:
         return;
       case EditEvent::Break:
-        lifecycle_.BreakProgram();
+        lifecycle_.BreakProgram();  // does not return
       case EditEvent::SwitchFunctionKeyLine:
         console_.switchFunctionKeyLine();
         break;
