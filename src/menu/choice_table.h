@@ -11,9 +11,9 @@
 
 struct Services;
 
-// Every call site in this file of a step that can fail has its own place,
-// shown in an error report. Offsets from 0x0100 on are the choices' and the
-// cycle's; the screens use those below.
+// The menu's code segment. Each call of a step that can fail has its own
+// offset in it, shown in an error report: the menu screen's from 0010h, the
+// farewell screen's from 0110h, the choices' and the cycle's from 0200h.
 inline constexpr std::uint16_t kMenuCodeSegment = 0x1000;
 
 struct MenuChoice {
@@ -29,29 +29,29 @@ struct MenuChoice {
 inline constexpr std::array<MenuChoice, 8> kChoiceTable{{
     {"1", " Executing TideGate 3.51....",
      {"C:\\TG\\TG.BAT"}, 1,
-     {kMenuCodeSegment, 0x0100}, {{{kMenuCodeSegment, 0x0104}}}},
+     {kMenuCodeSegment, 0x0200}, {{{kMenuCodeSegment, 0x0204}}}},
     {"2", " Executing TG-Node....",
      {"C:\\TG\\TGNODE.EXE"}, 1,
-     {kMenuCodeSegment, 0x0110}, {{{kMenuCodeSegment, 0x0114}}}},
+     {kMenuCodeSegment, 0x0210}, {{{kMenuCodeSegment, 0x0214}}}},
     {"3", " Executing Night Audit....",
      {"C:\\TG\\NITEAUDT.COM"}, 1,
-     {kMenuCodeSegment, 0x0120}, {{{kMenuCodeSegment, 0x0124}}}},
+     {kMenuCodeSegment, 0x0220}, {{{kMenuCodeSegment, 0x0224}}}},
     {"4", " Executing TG-System....",
      {"C:\\TG\\TGSYSTEM.EXE"}, 1,
-     {kMenuCodeSegment, 0x0130}, {{{kMenuCodeSegment, 0x0134}}}},
+     {kMenuCodeSegment, 0x0230}, {{{kMenuCodeSegment, 0x0234}}}},
     {"5", " Executing TG-Door....",
      {"C:\\TG\\TGDOOR.COM"}, 1,
-     {kMenuCodeSegment, 0x0140}, {{{kMenuCodeSegment, 0x0144}}}},
+     {kMenuCodeSegment, 0x0240}, {{{kMenuCodeSegment, 0x0244}}}},
     // The editor of Windows 9x first, then that of MS-DOS: on a machine with
     // only one of them the interpreter reports the other as missing.
     {"6", " Executing EDIT To Load TG.BAT....",
      {"C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
       "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT"}, 2,
-     {kMenuCodeSegment, 0x0150},
-     {{{kMenuCodeSegment, 0x0154}, {kMenuCodeSegment, 0x0158}}}},
+     {kMenuCodeSegment, 0x0250},
+     {{{kMenuCodeSegment, 0x0254}, {kMenuCodeSegment, 0x0258}}}},
     {"7", " Executing Make TideGate Menu's....",
      {"C:\\TG\\MKTGMENU.EXE"}, 1,
-     {kMenuCodeSegment, 0x0160}, {{{kMenuCodeSegment, 0x0164}}}},
+     {kMenuCodeSegment, 0x0260}, {{{kMenuCodeSegment, 0x0264}}}},
     {"8", "", {}, 0, {}, {}},
 }};
 // clang-format on

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr CallSite kReadAnswerSite{kMenuCodeSegment, 0x0180};
+constexpr CallSite kReadAnswerSite{kMenuCodeSegment, 0x0280};
 
 // No prompt of its own (the menu screen wrote it), the question mark shown,
 // the line ended after the answer.
