@@ -47,6 +47,10 @@ class Console {
 
   void handOverScreen();
   void takeBackScreen();
+  // Text went to a standard output that is the display (the error report,
+  // the key prompt): the cursor is no longer where the Console put it, and
+  // is asked of the display when next needed.
+  void cursorMovedElsewhere();
 
   // What the answer reader needs beyond writing.
   ScreenPosition cursor();
@@ -64,6 +68,37 @@ class Console {
   int outputColumn() const { return outputColumn_; }
 
  private:
+  // Whether the Console knows where the cursor stands, and if not, which
+  // rule applies once the display has been asked.
+  enum class Position : std::uint8_t {
+    Known,
+    FoundAtSetUp,   // on the last row: scroll once, cursor one row up
+    LeftByOthers,   // on the last row: a line end
+  };
+
+  void touch() { touched_ = true; }
+  void learnPosition();
+  ScreenPosition shownPosition() const;
+  int textBottom() const;
+  void hideWhileWriting();
+  void cursorMoved();
+  void show(std::uint8_t c);
+  void showBlock(std::string_view text);
+  void drawFunctionKeyLine();
+  void writeRedirected(std::string_view text);
+  void putRedirected(std::uint8_t c);
+  void advanceOutputColumn(std::uint8_t c);
+  void sendLineEnd();
+  void screenLineEnd();
+
+  // The control bytes of put character.
+  void tab();
+  void home();
+  void right();
+  void left();
+  void up();
+  void down();
+
   Platform& platform_;
   Lifecycle& lifecycle_;
   ScreenSize size_;
@@ -73,4 +108,7 @@ class Console {
   int outputColumn_ = 1;
   bool outputRedirected_ = false;
   bool functionKeyLine_ = false;
+  Position position_ = Position::FoundAtSetUp;
+  bool touched_ = false;
+  bool cursorShown_ = true;  // as the display had it at start
 };

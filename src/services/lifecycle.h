@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -64,6 +65,10 @@ class Lifecycle {
 
  private:
   void writeErrorReport(CallSite site);
+  void waitForKeyPrompt();
+  void writeHex(std::uint16_t value);
+  void placeCursorForStandardOutput();
+  void writeStandardOutput(std::string_view text);
 
   Platform& platform_;
   Console& console_;

@@ -35,6 +35,7 @@ ScreenSize FakePlatform::takeScreenSize() {
 void FakePlatform::writeCells(ScreenPosition where,
                               const std::uint8_t* characters,
                               std::size_t count, std::uint8_t attribute) {
+  ++cellRunsWritten;
   if (where.column - 1 + static_cast<int>(count) > size.width)
     throw std::out_of_range("a run of cells must lie within one row");
   for (std::size_t i = 0; i < count; ++i)
@@ -58,6 +59,7 @@ void FakePlatform::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
 }
 
 void FakePlatform::placeCursor(ScreenPosition where) {
+  ++cursorPlacements;
   if (where.row < 1 || where.row > size.height || where.column < 1 ||
       where.column > size.width)
     throw std::out_of_range("cursor placed outside the screen");
@@ -103,6 +105,7 @@ KeyEvent FakePlatform::readKey() {
 void FakePlatform::discardTypeAhead() {
   events.push_back("discardTypeAhead");
   keys.clear();
+  keys.swap(keysAfterDiscard);
 }
 
 bool FakePlatform::isRedirected(StandardHandle handle) {

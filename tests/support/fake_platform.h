@@ -43,9 +43,14 @@ class FakePlatform final : public Platform {
   // "endProgram 0", ...).
   std::vector<std::string> events;
   int pausedMilliseconds = 0;
+  int cellRunsWritten = 0;   // calls of writeCells
+  int cursorPlacements = 0;  // calls of placeCursor
 
   // --- what tests script ------------------------------------------------
   std::deque<KeyEvent> keys;
+  // Keys that arrive only after the next discardTypeAhead: typed after a
+  // prompt that first throws away what was typed ahead.
+  std::deque<KeyEvent> keysAfterDiscard;
   std::deque<int> standardInput;  // bytes; running out reads as the end
   bool standardInputEnds = true;  // false: running out throws instead
   bool inputRedirected = false;
