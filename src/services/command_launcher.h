@@ -16,6 +16,8 @@ class CommandLauncher {
   void RunCommand(CallSite site, std::string_view commandLine);
 
  private:
+  std::string_view findInterpreter();
+
   Platform& platform_;
   Console& console_;
   Lifecycle& lifecycle_;

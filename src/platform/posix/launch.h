@@ -1,0 +1,37 @@
+// Starting the command interpreter on Unix and waiting for it to end.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace posix_launch {
+
+// The interpreter's argument vector: {interpreter, "-c", commandLine} with
+// the line passed unchanged, or {interpreter} alone for the empty line, which
+// starts the interpreter for interactive use.
+std::vector<std::string> interpreterArguments(std::string_view interpreter,
+                                              std::string_view commandLine);
+
+// What the child starts with: the signal mask found when the program started,
+// and the signals whose dispositions go back to their defaults (those the
+// program handles itself or ignores while the child runs).
+struct ChildSignals {
+  sigset_t mask;
+  sigset_t resetToDefault;
+};
+
+// Spawns `interpreter` exactly as named (no search of PATH) with the
+// program's environment, and waits until it has ended. How it ended is not
+// looked at: a child that ran at all is Ran. No room for a new process is
+// OutOfMemory; every other failure to start it (missing, a directory, not
+// executable, an empty name) is CouldNotStart.
+LaunchResult runInterpreter(std::string_view interpreter,
+                            std::string_view commandLine,
+                            const ChildSignals& signals);
+
+}  // namespace posix_launch

@@ -1,0 +1,183 @@
+// A stand-in command interpreter for the end-to-end tests, which point
+// COMSPEC at it. Run as `test_interpreter -c LINE` or alone (the empty
+// command line).
+//
+// Every run appends to the file named by TEST_INTERPRETER_LOG (if set) a
+// line "run", then its arguments, one per line, then what the script asks
+// to report.
+//
+// The script: the command line itself when its first word is one of the
+// verbs below, otherwise TEST_INTERPRETER_SCRIPT (the menu's own command
+// lines are fixed, so a test chooses the behaviour there). Steps are
+// separated by ';' and run in order:
+//   draw TEXT      write TEXT to standard output; \e \r \n \\ are escapes
+//   wait           read one byte of standard input; logs "got XX" (hex),
+//                  or "got end" when input has ended
+//   row25          leave the cursor on the last row (CSI 25;1H)
+//   raw            leave the terminal in raw mode with echo off
+//   sleep MS       pause MS milliseconds
+//   signal-report  log whether SIGINT and SIGQUIT are ignored and blocked
+//   tty-report     log the terminal's ICANON, ECHO and ISIG flags
+//   exit N         end at once with status N
+// The interpreter ends with status 0 after the last step.
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+void log(const std::string& line) {
+  const char* path = std::getenv("TEST_INTERPRETER_LOG");
+  if (path == nullptr) return;
+  if (FILE* file = std::fopen(path, "a")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> steps(std::string_view script) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  while (start <= script.size()) {
+    auto end = script.find(';', start);
+    if (end == std::string_view::npos) end = script.size();
+    if (std::string step = trimmed(script.substr(start, end - start));
+        !step.empty())
+      result.push_back(step);
+    start = end + 1;
+  }
+  return result;
+}
+
+std::string unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    out += next == 'e'   ? '\x1b'
+           : next == 'r' ? '\r'
+           : next == 'n' ? '\n'
+                         : next;
+  }
+  return out;
+}
+
+void writeOut(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(1, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void waitForByte() {
+  unsigned char byte = 0;
+  if (read(0, &byte, 1) == 1) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    log(std::string("got ") + hex);
+  } else {
+    log("got end");
+  }
+}
+
+void leaveRaw() {
+  termios settings{};
+  if (tcgetattr(0, &settings) != 0) return;
+  cfmakeraw(&settings);
+  tcsetattr(0, TCSANOW, &settings);
+}
+
+void signalReport() {
+  sigset_t blocked;
+  sigprocmask(SIG_SETMASK, nullptr, &blocked);
+  for (auto [signal, name] :
+       {std::pair{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}}) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    log(std::string(name) +
+        (now.sa_handler == SIG_IGN ? " ignored" : " not-ignored") +
+        (sigismember(&blocked, signal) ? " blocked" : " not-blocked"));
+  }
+}
+
+void ttyReport() {
+  termios settings{};
+  if (tcgetattr(0, &settings) != 0) {
+    log("tty none");
+    return;
+  }
+  auto flag = [&](const char* name, tcflag_t bit) {
+    return std::string(" ") + name + ((settings.c_lflag & bit) ? "=1" : "=0");
+  };
+  log("tty" + flag("icanon", ICANON) + flag("echo", ECHO) + flag("isig", ISIG));
+}
+
+void runStep(const std::string& step) {
+  const auto blank = step.find(' ');
+  const std::string verb = step.substr(0, blank);
+  const std::string argument =
+      blank == std::string::npos ? "" : step.substr(blank + 1);
+  if (verb == "draw")
+    writeOut(unescaped(argument));
+  else if (verb == "wait")
+    waitForByte();
+  else if (verb == "row25")
+    writeOut("\x1b[25;1H");
+  else if (verb == "raw")
+    leaveRaw();
+  else if (verb == "sleep")
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::atoi(argument.c_str())));
+  else if (verb == "signal-report")
+    signalReport();
+  else if (verb == "tty-report")
+    ttyReport();
+  else if (verb == "exit")
+    std::exit(std::atoi(argument.c_str()));
+}
+
+bool isVerb(const std::string& word) {
+  for (const char* verb : {"draw", "wait", "row25", "raw", "sleep",
+                           "signal-report", "tty-report", "exit"})
+    if (word == verb) return true;
+  return false;
+}
+
+std::string scriptFor(int argc, char** argv) {
+  if (argc >= 3 && std::string_view(argv[1]) == "-c") {
+    const std::string line = trimmed(argv[2]);
+    if (isVerb(line.substr(0, line.find_first_of(" ;")))) return line;
+  }
+  const char* fromEnvironment = std::getenv("TEST_INTERPRETER_SCRIPT");
+  return fromEnvironment == nullptr ? "" : fromEnvironment;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  log("run");
+  for (int i = 0; i < argc; ++i) log(argv[i]);
+  for (const std::string& step : steps(scriptFor(argc, argv))) runStep(step);
+  return 0;
+}
