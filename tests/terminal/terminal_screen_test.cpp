@@ -386,4 +386,190 @@ TEST(TerminalScreen, ErasesBlanksOnlyWhereTheTerminalErasesInColour) {
   }
 }
 
+TEST(TerminalScreen, LeavesTheTerminalAsFoundUntilTheProgramWrites) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Direct));
+  VtermScreen vterm(25, 80);
+  vterm.feed("$ ls\r\nfile\r\n$ tdwarden");
+  const std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.rowText(1), "$ ls");
+  EXPECT_EQ(vterm.cursorRow(), 3);
+  EXPECT_EQ(vterm.cursorColumn(), 11);
+}
+
+TEST(TerminalScreen, AfterALaunchedProgramPaintsNothingFromOldContent) {
+  for (ColourDepth depth : kDepths) {
+    SCOPED_TRACE(DepthName(depth));
+    TerminalScreen screen({80, 25}, Traits(depth));
+    VtermScreen vterm(25, 80);
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    vterm.feed(screen.handOver({18, 37}));
+    vterm.feed("\x1b[2J\x1b[H\x1b[31mchild 1\r\nchild 2\r\n\x1b[44m");
+    vterm.feed("\x1b[25;1Hchild 25\x1b[3;1H");
+    screen.forgetDisplay();
+
+    std::string out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(TextBytes(out), "");
+    EXPECT_EQ(vterm.rowText(1), "child 1");
+
+    // The scroll moves the child's rows on the terminal itself.
+    screen.scrollRowsUp(1, 24, 0x07);
+    vterm.feed(screen.update());
+    EXPECT_EQ(vterm.rowText(1), "child 2");
+    EXPECT_EQ(vterm.rowText(25), "child 25");
+    ExpectShowsCells(vterm, screen, 24, 24);
+
+    const std::uint8_t x = 'X';
+    screen.writeCells({10, 5}, &x, 1, 0x0E);
+    out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(TextBytes(out), "X");
+    EXPECT_EQ(vterm.rowText(10), "    X");
+    EXPECT_EQ(vterm.rowText(1), "child 2");
+    ExpectColour(vterm.cell(10, 5).foreground, 14, depth, "the X");
+
+    // A clear screen writes every cell, so all of them are sent again.
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.scrolledOff(), 1);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Insert);
+  vterm.feed(screen.update());
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  screen.hideCursor();
+  vterm.feed(screen.update());
+  EXPECT_FALSE(vterm.cursorVisible());
+
+  const std::string handOver = screen.handOver({18, 39});
+  vterm.feed(handOver);
+  EXPECT_TRUE(vterm.cursorVisible());
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(vterm.cursorRow(), 18);
+  EXPECT_EQ(vterm.cursorColumn(), 39);
+  EXPECT_NE(handOver.find("\x1b[r"), std::string::npos);
+  // A launched program finds autowrap on and the colours reset.
+  vterm.feed("\x1b[20;1H" + std::string(81, 'w'));
+  EXPECT_EQ(vterm.rowText(21), "w");
+  EXPECT_TRUE(vterm.cell(21, 1).foreground.isDefault);
+  EXPECT_TRUE(vterm.cell(21, 1).background.isDefault);
+
+  screen.forgetDisplay();
+  DrawFarewell(screen);
+  vterm.feed(screen.update());
+  const std::string restore = screen.restore({14, 1});
+  vterm.feed(restore);
+  ExpectShowsCells(vterm, screen);
+  EXPECT_TRUE(vterm.cursorVisible());
+  EXPECT_EQ(vterm.cursorRow(), 14);
+  EXPECT_EQ(vterm.cursorColumn(), 1);
+  EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[0m"), std::string::npos);
+  EXPECT_EQ(restore.find("\x1b[?1049"), std::string::npos);
+  vterm.feed("$ ");
+  EXPECT_TRUE(vterm.cell(14, 1).background.isDefault);
+}
+
+TEST(TerminalScreen, SetsNoCursorShapeWhereTheTerminalHasNone) {
+  TerminalTraits traits = Traits(ColourDepth::Eight);
+  traits.cursorShapes = false;
+  TerminalScreen screen({80, 25}, traits);
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Insert);
+  std::string out = screen.update();
+  out += screen.handOver({18, 37});
+  screen.forgetDisplay();
+  out += screen.restore({14, 1});
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+}
+
+constexpr std::string_view kReport =
+    "Illegal function call in module TDWARDEN at address 0000:0000\r\n"
+    "Hit any key to return to system";
+
+TEST(TerminalScreen, KeepsTheCursorBehindOutputWrittenPastTheScreen) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Palette256));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  screen.placeCursor({20, 1});
+  vterm.feed(screen.prepareForeignOutput());
+  vterm.feed(kReport);
+  screen.noteForeignOutput(kReport);
+  EXPECT_EQ(vterm.rowText(20).substr(0, 21), "Illegal function call");
+
+  // Waiting for the key, and at the end, the cursor stays behind the text.
+  screen.showCursor(CursorShape::Overwrite);
+  std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.cursorRow(), 21);
+  EXPECT_EQ(vterm.cursorColumn(), 32);
+  vterm.feed(screen.restore({20, 1}));
+  EXPECT_EQ(vterm.cursorRow(), 21);
+  EXPECT_EQ(vterm.cursorColumn(), 32);
+  EXPECT_EQ(vterm.rowText(21), "Hit any key to return to system");
+  ExpectShowsCells(vterm, screen, 1, 18);
+}
+
+TEST(TerminalScreen, ForeignOutputThatScrollsTheTerminalIsNeverPaintedOver) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Direct));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  screen.placeCursor({25, 1});
+  vterm.feed(screen.prepareForeignOutput());
+  const std::string report = std::string(kReport) + "\r\n";
+  vterm.feed(report);
+  screen.noteForeignOutput(report);
+  ASSERT_EQ(vterm.scrolledOff(), 2);
+  const std::string out = screen.update() + screen.restore({25, 1});
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.rowText(2),
+            "                           -=[ TIDEWARDEN 1.0 ]=-");
+  EXPECT_EQ(vterm.rowText(23).substr(0, 7), "Illegal");
+  EXPECT_EQ(vterm.rowText(24), "Hit any key to return to system");
+  EXPECT_EQ(vterm.cursorRow(), 25);
+  EXPECT_EQ(vterm.cursorColumn(), 1);
+}
+
+TEST(TerminalScreen, SoundsEachBellOnce) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
+  VtermScreen vterm(25, 80);
+  screen.soundBell();
+  screen.soundBell();
+  vterm.feed(screen.update());
+  vterm.feed(screen.update());
+  EXPECT_EQ(vterm.bells(), 2);
+}
+
+TEST(TerminalScreen, ANewSizeIsRepaintedByTheNextClearScreen) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, true));
+  VtermScreen vterm(30, 100);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  screen.resize({100, 30});
+  vterm.feed("\x1b[30;1Hresized by the user");
+  std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.rowText(30), "resized by the user");
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  ExpectShowsCells(vterm, screen);
+  EXPECT_EQ(vterm.scrolledOff(), 0);
+}
+
 }  // namespace
