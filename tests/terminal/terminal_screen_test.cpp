@@ -393,6 +393,7 @@ TEST(TerminalScreen, LeavesTheTerminalAsFoundUntilTheProgramWrites) {
   const std::string out = screen.update();
   vterm.feed(out);
   EXPECT_EQ(TextBytes(out), "");
+  EXPECT_NE(out.find("\x1b[?7l"), std::string::npos) << "autowrap off";
   EXPECT_EQ(vterm.rowText(1), "$ ls");
   EXPECT_EQ(vterm.cursorRow(), 3);
   EXPECT_EQ(vterm.cursorColumn(), 11);
