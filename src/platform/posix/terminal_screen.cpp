@@ -273,31 +273,35 @@ void TerminalScreen::drawRow(std::string& out, int row) {
   }
 }
 
-// Erases a run of blanks owed from `column` on where the terminal erases in
-// the current background; gives the number of cells erased, 0 for none.
-int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
-  if (!traits_.backgroundColourErase) return 0;
+// The cells from `column` on that are owed blanks in the same attribute.
+int TerminalScreen::blankRunLength(int row, int column) const {
   const Cell first = cells_[index(row, column)];
-  if (!ShowsBlank(first.character)) return 0;
   int end = column;
   while (end <= size_.width && needsSending(index(row, end)) &&
          ShowsBlank(cells_[index(row, end)].character) &&
          cells_[index(row, end)].attribute == first.attribute) {
     ++end;
   }
-  const int length = end - column;
-  const bool toRowEnd = end > size_.width;
-  if (toRowEnd ? length < kShortestErasedRowEnd : length < kShortestErasedRun) {
+  return end - column;
+}
+
+// Erases a run of blanks owed from `column` on where the terminal erases in
+// the current background; gives the number of cells erased, 0 for none.
+int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
+  if (!traits_.backgroundColourErase) return 0;
+  const int length = blankRunLength(row, column);
+  const bool toRowEnd = column + length > size_.width;
+  if (length < (toRowEnd ? kShortestErasedRowEnd : kShortestErasedRun)) {
     return 0;
   }
   moveTo(out, row, column);
-  setAttribute(out, first.attribute);
+  setAttribute(out, cells_[index(row, column)].attribute);
   if (toRowEnd) {
     out += kEraseToEndOfRow;
   } else {
     AppendCsi(out, Number(length), 'X');
   }
-  for (int c = column; c < end; ++c) {
+  for (int c = column; c < column + length; ++c) {
     shown_[index(row, c)] = {Knowledge::Known, cells_[index(row, c)]};
   }
   return length;
@@ -397,20 +401,8 @@ void TerminalScreen::noteForeignOutput(std::string_view bytes) {
 // Moves the known cursor as a terminal with autowrap on does for `byte`;
 // forgets the cursor for a byte it does not follow.
 void TerminalScreen::followForeignByte(unsigned char byte, bool& pendingWrap) {
-  ScreenPosition& at = *shownCursor_;
-  const auto lineFeed = [&] {
-    if (at.row < size_.height) {
-      ++at.row;
-    } else {
-      forgetAll();  // the terminal scrolled: nothing is where it was
-    }
-  };
   if (byte == '\r' || byte == '\b' || byte == '\t' || byte == '\n') {
-    if (byte == '\r') at.column = 1;
-    if (byte == '\b') at.column = std::max(1, at.column - 1);
-    if (byte == '\t')
-      at.column = std::min(size_.width, (at.column + 7) / 8 * 8 + 1);
-    if (byte == '\n') lineFeed();
+    followForeignMove(byte);
     pendingWrap = false;
     return;
   }
@@ -418,15 +410,30 @@ void TerminalScreen::followForeignByte(unsigned char byte, bool& pendingWrap) {
   if (byte < 0x20 || byte == 0x7F) return shownCursor_.reset();
   if (traits_.utf8 && byte >= 0x80 && byte < 0xC0) return;  // continuation
   if (pendingWrap) {
-    at.column = 1;
-    lineFeed();
+    followForeignMove('\r');
+    followForeignMove('\n');
     pendingWrap = false;
   }
+  ScreenPosition& at = *shownCursor_;
   shown_[index(at.row, at.column)] = Shown{};
   if (at.column < size_.width) {
     ++at.column;
   } else {
     pendingWrap = true;
+  }
+}
+
+void TerminalScreen::followForeignMove(unsigned char byte) {
+  ScreenPosition& at = *shownCursor_;
+  if (byte == '\r') at.column = 1;
+  if (byte == '\b') at.column = std::max(1, at.column - 1);
+  if (byte == '\t') {
+    at.column = std::min(size_.width, (at.column + 7) / 8 * 8 + 1);
+  }
+  if (byte == '\n' && at.row < size_.height) {
+    ++at.row;
+  } else if (byte == '\n') {
+    forgetAll();  // the terminal scrolled: nothing is where it was
   }
 }
 
@@ -436,18 +443,9 @@ void TerminalScreen::moveTo(std::string& out, int row, int column) {
   const ScreenPosition target{row, column};
   if (shownCursor_ == target) return;
   if (shownCursor_ && shownCursor_->row == row) {
-    const int from = shownCursor_->column;
-    if (column == 1) {
-      out += '\r';
-    } else if (column > from) {
-      if (!rewriteGap(out, row, column)) {
-        AppendCsi(out, column - from == 1 ? "" : Number(column - from), 'C');
-      }
-    } else {
-      AppendCsi(out, from - column == 1 ? "" : Number(from - column), 'D');
-    }
+    moveWithinRow(out, row, column);
   } else if (shownCursor_ && shownCursor_->row + 1 == row && column == 1) {
-    out += "\r\n";  // never on the last row, so it cannot scroll
+    out += "\r\n";  // never from the last row, so it cannot scroll
   } else if (row == 1 && column == 1) {
     AppendCsi(out, "", 'H');
   } else {
@@ -456,6 +454,18 @@ void TerminalScreen::moveTo(std::string& out, int row, int column) {
               'H');
   }
   shownCursor_ = target;
+}
+
+void TerminalScreen::moveWithinRow(std::string& out, int row, int column) {
+  const int from = shownCursor_->column;
+  if (column == 1) {
+    out += '\r';
+  } else if (column > from) {
+    if (rewriteGap(out, row, column)) return;
+    AppendCsi(out, column - from == 1 ? "" : Number(column - from), 'C');
+  } else {
+    AppendCsi(out, from - column == 1 ? "" : Number(from - column), 'D');
+  }
 }
 
 // Writes the known cells between the cursor and `toColumn` again when that

@@ -96,6 +96,7 @@ class TerminalScreen {
   void drawAll(std::string& out);
   void drawScrolls(std::string& out);
   void drawRow(std::string& out, int row);
+  int blankRunLength(int row, int column) const;
   int drawBlankRun(std::string& out, int row, int column);
   void sendCell(std::string& out, int row, int column);
   void drawCursor(std::string& out);
@@ -103,6 +104,7 @@ class TerminalScreen {
   std::string giveBack(ScreenPosition cursor, CursorShape shape);
 
   void moveTo(std::string& out, int row, int column);
+  void moveWithinRow(std::string& out, int row, int column);
   bool rewriteGap(std::string& out, int row, int toColumn);
   void setAttribute(std::string& out, std::uint8_t attribute);
   void setCursorShape(std::string& out, CursorShape shape);
@@ -112,6 +114,7 @@ class TerminalScreen {
   std::size_t glyphLength(std::uint8_t character) const;
   ScreenPosition clamp(ScreenPosition at) const;
   void followForeignByte(unsigned char byte, bool& pendingWrap);
+  void followForeignMove(unsigned char byte);
 
   ScreenSize size_;
   TerminalTraits traits_;
