@@ -546,6 +546,19 @@ TEST(TerminalScreen, ForeignOutputThatScrollsTheTerminalIsNeverPaintedOver) {
   EXPECT_EQ(vterm.cursorColumn(), 1);
 }
 
+TEST(TerminalScreen, IgnoresCellsOutsideTheScreen) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
+  const std::uint8_t text[] = {'a', 'b', 'c'};
+  screen.writeCells({1, 79}, text, 3, 0x07);
+  screen.writeCells({1, 81}, text, 3, 0x07);
+  screen.writeCells({26, 1}, text, 3, 0x07);
+  screen.writeCells({0, 1}, text, 3, 0x07);
+  screen.blankCells({24, 70}, {30, 90}, 0x17);
+  EXPECT_EQ(screen.cell({1, 80}), (Cell{'b', 0x07}));
+  EXPECT_EQ(screen.cell({2, 1}), Cell{});
+  EXPECT_EQ(screen.cell({25, 80}), (Cell{0x20, 0x17}));
+}
+
 TEST(TerminalScreen, SoundsEachBellOnce) {
   TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
   VtermScreen vterm(25, 80);

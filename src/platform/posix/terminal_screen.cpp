@@ -106,7 +106,8 @@ void TerminalScreen::store(int row, int column, Cell value) {
 void TerminalScreen::writeCells(ScreenPosition at,
                                 const std::uint8_t* characters,
                                 std::size_t count, std::uint8_t attribute) {
-  if (at.row < 1 || at.row > size_.height || at.column < 1) return;
+  if (at.row < 1 || at.row > size_.height) return;
+  if (at.column < 1 || at.column > size_.width) return;
   const std::size_t room =
       static_cast<std::size_t>(size_.width - at.column + 1);
   for (std::size_t k = 0; k < std::min(count, room); ++k) {
