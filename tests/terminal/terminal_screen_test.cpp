@@ -551,6 +551,7 @@ TEST(TerminalScreen, IgnoresCellsOutsideTheScreen) {
   const std::uint8_t text[] = {'a', 'b', 'c'};
   screen.writeCells({1, 79}, text, 3, 0x07);
   screen.writeCells({1, 81}, text, 3, 0x07);
+  screen.writeCells({25, 90}, text, 3, 0x07);
   screen.writeCells({26, 1}, text, 3, 0x07);
   screen.writeCells({0, 1}, text, 3, 0x07);
   screen.blankCells({24, 70}, {30, 90}, 0x17);
