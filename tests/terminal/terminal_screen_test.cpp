@@ -1,0 +1,590 @@
+// The renderer's bytes fed to an independent emulator (libvterm): what it
+// shows must be the program's cells, in the PC's colours at every colour
+// depth, with no scroll the program did not ask for.
+#include "platform/posix/terminal_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/cp437.h"
+#include "platform/posix/terminal_colours.h"
+#include "support/vterm_screen.h"
+#include "vterm.h"
+
+namespace {
+
+constexpr ColourDepth kDepths[] = {ColourDepth::Direct, ColourDepth::Palette256,
+                                   ColourDepth::Sixteen, ColourDepth::Eight};
+
+TerminalTraits Traits(ColourDepth depth, bool bce = false, bool utf8 = true) {
+  return {.colours = depth,
+          .utf8 = utf8,
+          .backgroundColourErase = bce,
+          .cursorShapes = true};
+}
+
+std::string DepthName(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::Direct:
+      return "24-bit";
+    case ColourDepth::Palette256:
+      return "256";
+    case ColourDepth::Sixteen:
+      return "16";
+    case ColourDepth::Eight:
+      return "8";
+  }
+  return "?";
+}
+
+// The console's operations as the menu's draws use them.
+struct Console {
+  TerminalScreen& screen;
+  int row = 1;
+
+  void clear(std::uint8_t attribute) {
+    const ScreenSize size = screen.size();
+    screen.blankCells({1, 1}, {size.height, size.width}, attribute);
+    row = 1;
+  }
+  void line(std::string_view text, std::uint8_t attribute) {
+    write(text, attribute);
+    ++row;
+  }
+  void write(std::string_view text, std::uint8_t attribute, int column = 1) {
+    screen.writeCells({row, column},
+                      reinterpret_cast<const std::uint8_t*>(text.data()),
+                      text.size(), attribute);
+  }
+};
+
+constexpr std::string_view kCredit =
+    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-";
+
+void DrawMenu(TerminalScreen& screen) {
+  Console console{screen};
+  console.clear(0x0E);
+  console.row = 4;
+  console.line("                           -=[ TIDEWARDEN 1.0 ]=-", 0x0E);
+  console.row = 7;
+  console.line(kCredit, 0x8F);
+  console.row = 9;
+  console.line("                <1>...................Execute TideGate 3.51",
+               0x03);
+  console.line("                <2>.................................TG Node",
+               0x03);
+  console.line("                <3>.............................Night Audit",
+               0x03);
+  console.line("                <4>...............................TG System",
+               0x03);
+  console.line("                <5>.................................TG Door",
+               0x03);
+  console.line("                <6>...........................Modify TG.BAT",
+               0x03);
+  console.line("                <7>......Compile Menu's (Need MKTGMENU.EXE)",
+               0x03);
+  console.line("                <8>....................................Quit",
+               0x03);
+  console.row = 18;
+  console.write("  Make A Selection [1 2 3 4 5 6 7 8]", 0x01);
+  screen.placeCursor({18, 37});
+  screen.showCursor(CursorShape::Overwrite);
+}
+
+void DrawFarewell(TerminalScreen& screen) {
+  Console console{screen};
+  console.clear(0x0E);
+  console.row = 5;
+  console.line("                            -=[ TIDEWARDEN 1.0 ]=-", 0x0E);
+  console.row = 7;
+  console.line(" " + std::string(kCredit), 0x8F);
+  console.row = 10;
+  console.line("                 -=[ Programmed & Desined By Tolvenmark ]=-",
+               0x01);
+  console.row = 12;
+  console.line("                  -=[ See TDWARDEN.DOC For More Info ]=-",
+               0x02);
+  screen.hideCursor();
+  screen.placeCursor({14, 1});
+}
+
+// What the emulator must show for a PC colour at a depth.
+void ExpectColour(const ShownColour& shown, int pcColour, ColourDepth depth,
+                  const std::string& where) {
+  const Rgb rgb = PcColourRgb(pcColour);
+  switch (depth) {
+    case ColourDepth::Direct:
+      EXPECT_FALSE(shown.indexed) << where;
+      EXPECT_EQ(Rgb(shown.red, shown.green, shown.blue), rgb) << where;
+      return;
+    case ColourDepth::Palette256:
+      EXPECT_EQ(shown.index, Nearest256(rgb)) << where;
+      return;
+    case ColourDepth::Sixteen:
+      EXPECT_EQ(shown.index, AnsiColour(pcColour)) << where;
+      return;
+    case ColourDepth::Eight:
+      EXPECT_EQ(shown.index, AnsiColour(pcColour) % 8) << where;
+      return;
+  }
+}
+
+std::u32string ExpectedText(std::uint8_t character, bool utf8) {
+  if (!utf8)
+    return std::u32string(1, static_cast<char32_t>(Cp437StandIn(character)));
+  return std::u32string(1, Cp437ToUnicode(character));
+}
+
+bool LooksBlank(const std::u32string& text) {
+  return text.empty() || text == U" " || text == U"\u00A0";
+}
+
+// Every cell the emulator shows is the program's cell: glyph, colours,
+// bold (bright on 8 colours) and blinking.
+void ExpectShowsCells(const VtermScreen& vterm, const TerminalScreen& screen,
+                      int fromRow = 1, int toRow = 0) {
+  const ScreenSize size = screen.size();
+  const ColourDepth depth = screen.traits().colours;
+  if (toRow == 0) toRow = size.height;
+  for (int row = fromRow; row <= toRow; ++row) {
+    for (int column = 1; column <= size.width; ++column) {
+      const Cell want = screen.cell({row, column});
+      const ShownCell got = vterm.cell(row, column);
+      const std::string where = DepthName(depth) + " colours, row " +
+                                std::to_string(row) + ", column " +
+                                std::to_string(column);
+      const std::u32string text =
+          ExpectedText(want.character, screen.traits().utf8);
+      if (LooksBlank(text)) {
+        EXPECT_TRUE(LooksBlank(got.text)) << where;
+      } else {
+        EXPECT_EQ(Utf8(got.text), Utf8(text)) << where;
+        ExpectColour(got.foreground, want.attribute & 0x0F, depth, where);
+        EXPECT_EQ(got.blink, (want.attribute & 0x80) != 0) << where;
+        EXPECT_EQ(got.bold,
+                  depth == ColourDepth::Eight && (want.attribute & 0x08) != 0)
+            << where;
+      }
+      ExpectColour(got.background, (want.attribute >> 4) & 0x07, depth, where);
+      if (::testing::Test::HasFailure()) return;  // one cell tells enough
+    }
+  }
+}
+
+// Bytes that reach the terminal outside escape sequences.
+std::string TextBytes(std::string_view out) {
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\x1b') {
+      text += out[i];
+      continue;
+    }
+    if (i + 1 < out.size() && out[i + 1] == '[') {
+      i += 2;
+      while (i < out.size() && (out[i] < 0x40 || out[i] > 0x7E)) ++i;
+    } else {
+      ++i;  // a two-byte sequence such as ESC 7
+    }
+  }
+  return text;
+}
+
+struct ScreenCase {
+  ColourDepth depth;
+  int height;
+  bool bce;
+};
+
+std::vector<ScreenCase> AllScreenCases() {
+  std::vector<ScreenCase> cases;
+  for (ColourDepth depth : kDepths) {
+    for (int height : {25, 24}) {
+      for (bool bce : {false, true}) cases.push_back({depth, height, bce});
+    }
+  }
+  return cases;
+}
+
+std::string CaseName(const ScreenCase& c) {
+  return DepthName(c.depth) + " colours, 80x" + std::to_string(c.height) +
+         (c.bce ? ", bce" : "");
+}
+
+TEST(TerminalScreen, ShowsTheMenuAndTheFarewellScreenAtEveryDepth) {
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    TerminalScreen screen({80, c.height}, Traits(c.depth, c.bce));
+    VtermScreen vterm(c.height, 80);
+    vterm.feed("some shell output\r\n$ tdwarden");
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.cursorRow(), 18);
+    EXPECT_EQ(vterm.cursorColumn(), 37);
+    EXPECT_TRUE(vterm.cursorVisible());
+    EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(screen.update(), "") << "nothing changed";
+
+    DrawMenu(screen);
+    EXPECT_EQ(screen.update(), "") << "a redraw of the same menu";
+
+    DrawFarewell(screen);
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    EXPECT_FALSE(vterm.cursorVisible());
+    EXPECT_EQ(vterm.scrolledOff(), 0);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, ShowsEveryAttributeInThePcColours) {
+  for (ColourDepth depth : kDepths) {
+    TerminalScreen screen({80, 25}, Traits(depth));
+    VtermScreen vterm(25, 80);
+    Console{screen}.clear(0x07);
+    for (int attribute = 0; attribute < 256; ++attribute) {
+      const std::uint8_t character = 'A' + attribute % 26;
+      screen.writeCells({1 + attribute / 64, 1 + attribute % 64}, &character, 1,
+                        static_cast<std::uint8_t>(attribute));
+    }
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen, 1, 4);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, PcColoursMapToTheirAnsiAndNearest256Numbers) {
+  // PC colour order; nearest 256 computed by Euclidean distance.
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  const int nearest[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                           240, 63, 83, 87, 203, 207, 227, 231};
+  for (int pc = 0; pc < 16; ++pc) {
+    EXPECT_EQ(AnsiColour(pc), ansi[pc]) << pc;
+    EXPECT_EQ(Nearest256(PcColourRgb(pc)), nearest[pc]) << pc;
+  }
+  EXPECT_EQ(PcColourRgb(6), Rgb(0xAA, 0x55, 0x00));  // brown, not yellow
+  EXPECT_EQ(SgrParameters(std::nullopt, 0x8E, ColourDepth::Eight),
+            "0;1;5;33;40");
+  EXPECT_EQ(SgrParameters(0x0E, 0x06, ColourDepth::Eight), "22");
+  EXPECT_EQ(SgrParameters(0x0E, 0x8E, ColourDepth::Sixteen), "5");
+  EXPECT_EQ(SgrParameters(0x8E, 0x1E, ColourDepth::Sixteen), "25;44");
+  EXPECT_EQ(SgrParameters(0x17, 0x17, ColourDepth::Direct), "");
+}
+
+// Rows 1 to H-1 filled with their numbers, row H a status line.
+void FillRows(TerminalScreen& screen) {
+  const ScreenSize size = screen.size();
+  Console console{screen};
+  console.clear(0x07);
+  for (int row = 1; row < size.height; ++row) {
+    console.row = row;
+    console.write("row " + std::to_string(row), 0x07 + (row % 7) * 0x10);
+  }
+  console.row = size.height;
+  console.write(std::string(size.width, '='), 0x1E);
+}
+
+TEST(TerminalScreen, ScrollsTheTextAreaAndKeepsTheLastRow) {
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    TerminalScreen screen({80, c.height}, Traits(c.depth, c.bce));
+    VtermScreen vterm(c.height, 80);
+    FillRows(screen);
+    vterm.feed(screen.update());
+    for (int i = 0; i < 3; ++i) screen.scrollRowsUp(1, c.height - 1, 0x4E);
+    Console console{screen, c.height - 1};
+    console.write("new bottom line", 0x4E);
+    const std::string out = screen.update();
+    vterm.feed(out);
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.rowText(1), "row 4");
+    EXPECT_EQ(vterm.scrolledOff(), 3) << "the region, not the screen";
+    EXPECT_EQ(vterm.rowText(c.height), std::string(80, '='));
+    // Known rows move with the terminal's own scroll, not by repainting.
+    EXPECT_LT(out.size(), 400u);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, WritesTheLastRowAndBottomRightCellWithoutScrolling) {
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    TerminalScreen screen({80, c.height}, Traits(c.depth, c.bce));
+    VtermScreen vterm(c.height, 80);
+    Console console{screen};
+    console.clear(0x17);
+    console.row = c.height;
+    console.write(std::string(80, 'x'), 0x1F);
+    console.row = c.height - 1;
+    console.write("Z", 0x70, 80);
+    vterm.feed(screen.update());
+    console.row = 1;
+    console.write("after", 0x2F);
+    console.row = c.height;
+    console.write("Y", 0x4F, 80);
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.scrolledOff(), 0);
+    EXPECT_EQ(vterm.rowText(1), "after");
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, SendsEveryCharacterAsAGlyphNeverAsAControl) {
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, false, utf8));
+    VtermScreen vterm(25, 80);
+    Console{screen}.clear(0x07);
+    std::uint8_t all[256];
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
+    for (int row = 0; row < 4; ++row) {
+      screen.writeCells({row + 2, 9}, all + row * 64, 64, 0x07);
+    }
+    screen.hideCursor();
+    const std::string out = screen.update();
+    vterm.feed(out);
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.bells(), 0);
+    for (const char byte : TextBytes(out)) {
+      const auto b = static_cast<unsigned char>(byte);
+      EXPECT_TRUE(b >= 0x20 || b == '\r' || b == '\n') << int{b};
+      EXPECT_NE(b, 0x7F);
+      if (!utf8) {
+        EXPECT_LT(b, 0x80);
+      }
+    }
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, ErasesBlanksOnlyWhereTheTerminalErasesInColour) {
+  for (bool bce : {false, true}) {
+    TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, bce));
+    VtermScreen vterm(25, 80);
+    Console console{screen};
+    console.clear(0x10);
+    console.row = 3;
+    console.write("x", 0x1F, 40);
+    const std::string out = screen.update();
+    vterm.feed(out);
+    ExpectShowsCells(vterm, screen);
+    const std::string text = TextBytes(out);
+    const bool erased =
+        std::regex_search(out, std::regex("\x1b\\[([0-9]*[KX]|[0-9]*J)"));
+    EXPECT_EQ(erased, bce);
+    if (bce) {
+      EXPECT_LT(out.size(), 400u);
+    } else {
+      EXPECT_GE(std::count(text.begin(), text.end(), ' '), 80 * 25 - 1);
+    }
+  }
+}
+
+TEST(TerminalScreen, LeavesTheTerminalAsFoundUntilTheProgramWrites) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Direct));
+  VtermScreen vterm(25, 80);
+  vterm.feed("$ ls\r\nfile\r\n$ tdwarden");
+  const std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_NE(out.find("\x1b[?7l"), std::string::npos) << "autowrap off";
+  EXPECT_EQ(vterm.rowText(1), "$ ls");
+  EXPECT_EQ(vterm.cursorRow(), 3);
+  EXPECT_EQ(vterm.cursorColumn(), 11);
+}
+
+TEST(TerminalScreen, AfterALaunchedProgramPaintsNothingFromOldContent) {
+  for (ColourDepth depth : kDepths) {
+    SCOPED_TRACE(DepthName(depth));
+    TerminalScreen screen({80, 25}, Traits(depth));
+    VtermScreen vterm(25, 80);
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    vterm.feed(screen.handOver({18, 37}));
+    vterm.feed("\x1b[2J\x1b[H\x1b[31mchild 1\r\nchild 2\r\n\x1b[44m");
+    vterm.feed("\x1b[25;1Hchild 25\x1b[3;1H");
+    screen.forgetDisplay();
+
+    std::string out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(TextBytes(out), "");
+    EXPECT_EQ(vterm.rowText(1), "child 1");
+
+    // The scroll moves the child's rows on the terminal itself.
+    screen.scrollRowsUp(1, 24, 0x07);
+    vterm.feed(screen.update());
+    EXPECT_EQ(vterm.rowText(1), "child 2");
+    EXPECT_EQ(vterm.rowText(25), "child 25");
+    ExpectShowsCells(vterm, screen, 24, 24);
+
+    const std::uint8_t x = 'X';
+    screen.writeCells({10, 5}, &x, 1, 0x0E);
+    out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(TextBytes(out), "X");
+    EXPECT_EQ(vterm.rowText(10), "    X");
+    EXPECT_EQ(vterm.rowText(1), "child 2");
+    ExpectColour(vterm.cell(10, 5).foreground, 14, depth, "the X");
+
+    // A clear screen writes every cell, so all of them are sent again.
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.scrolledOff(), 1);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Insert);
+  vterm.feed(screen.update());
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  screen.hideCursor();
+  vterm.feed(screen.update());
+  EXPECT_FALSE(vterm.cursorVisible());
+
+  const std::string handOver = screen.handOver({18, 39});
+  vterm.feed(handOver);
+  EXPECT_TRUE(vterm.cursorVisible());
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(vterm.cursorRow(), 18);
+  EXPECT_EQ(vterm.cursorColumn(), 39);
+  EXPECT_NE(handOver.find("\x1b[r"), std::string::npos);
+  // A launched program finds autowrap on and the colours reset.
+  vterm.feed("\x1b[20;1H" + std::string(81, 'w'));
+  EXPECT_EQ(vterm.rowText(21), "w");
+  EXPECT_TRUE(vterm.cell(21, 1).foreground.isDefault);
+  EXPECT_TRUE(vterm.cell(21, 1).background.isDefault);
+
+  screen.forgetDisplay();
+  DrawFarewell(screen);
+  vterm.feed(screen.update());
+  const std::string restore = screen.restore({14, 1});
+  vterm.feed(restore);
+  ExpectShowsCells(vterm, screen);
+  EXPECT_TRUE(vterm.cursorVisible());
+  EXPECT_EQ(vterm.cursorRow(), 14);
+  EXPECT_EQ(vterm.cursorColumn(), 1);
+  EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[0m"), std::string::npos);
+  EXPECT_EQ(restore.find("\x1b[?1049"), std::string::npos);
+  vterm.feed("$ ");
+  EXPECT_TRUE(vterm.cell(14, 1).background.isDefault);
+}
+
+TEST(TerminalScreen, SetsNoCursorShapeWhereTheTerminalHasNone) {
+  TerminalTraits traits = Traits(ColourDepth::Eight);
+  traits.cursorShapes = false;
+  TerminalScreen screen({80, 25}, traits);
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Insert);
+  std::string out = screen.update();
+  out += screen.handOver({18, 37});
+  screen.forgetDisplay();
+  out += screen.restore({14, 1});
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+}
+
+constexpr std::string_view kReport =
+    "Illegal function call in module TDWARDEN at address 0000:0000\r\n"
+    "Hit any key to return to system";
+
+TEST(TerminalScreen, KeepsTheCursorBehindOutputWrittenPastTheScreen) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Palette256));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  screen.placeCursor({20, 1});
+  vterm.feed(screen.prepareForeignOutput());
+  vterm.feed(kReport);
+  screen.noteForeignOutput(kReport);
+  EXPECT_EQ(vterm.rowText(20).substr(0, 21), "Illegal function call");
+
+  // Waiting for the key, and at the end, the cursor stays behind the text.
+  screen.showCursor(CursorShape::Overwrite);
+  std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.cursorRow(), 21);
+  EXPECT_EQ(vterm.cursorColumn(), 32);
+  vterm.feed(screen.restore({20, 1}));
+  EXPECT_EQ(vterm.cursorRow(), 21);
+  EXPECT_EQ(vterm.cursorColumn(), 32);
+  EXPECT_EQ(vterm.rowText(21), "Hit any key to return to system");
+  ExpectShowsCells(vterm, screen, 1, 18);
+}
+
+TEST(TerminalScreen, ForeignOutputThatScrollsTheTerminalIsNeverPaintedOver) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Direct));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  screen.placeCursor({25, 1});
+  vterm.feed(screen.prepareForeignOutput());
+  const std::string report = std::string(kReport) + "\r\n";
+  vterm.feed(report);
+  screen.noteForeignOutput(report);
+  ASSERT_EQ(vterm.scrolledOff(), 2);
+  const std::string out = screen.update() + screen.restore({25, 1});
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.rowText(2),
+            "                           -=[ TIDEWARDEN 1.0 ]=-");
+  EXPECT_EQ(vterm.rowText(23).substr(0, 7), "Illegal");
+  EXPECT_EQ(vterm.rowText(24), "Hit any key to return to system");
+  EXPECT_EQ(vterm.cursorRow(), 25);
+  EXPECT_EQ(vterm.cursorColumn(), 1);
+}
+
+TEST(TerminalScreen, IgnoresCellsOutsideTheScreen) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
+  const std::uint8_t text[] = {'a', 'b', 'c'};
+  screen.writeCells({1, 79}, text, 3, 0x07);
+  screen.writeCells({1, 81}, text, 3, 0x07);
+  screen.writeCells({25, 90}, text, 3, 0x07);
+  screen.writeCells({26, 1}, text, 3, 0x07);
+  screen.writeCells({0, 1}, text, 3, 0x07);
+  screen.blankCells({24, 70}, {30, 90}, 0x17);
+  EXPECT_EQ(screen.cell({1, 80}), (Cell{'b', 0x07}));
+  EXPECT_EQ(screen.cell({2, 1}), Cell{});
+  EXPECT_EQ(screen.cell({25, 80}), (Cell{0x20, 0x17}));
+}
+
+TEST(TerminalScreen, SoundsEachBellOnce) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
+  VtermScreen vterm(25, 80);
+  screen.soundBell();
+  screen.soundBell();
+  vterm.feed(screen.update());
+  vterm.feed(screen.update());
+  EXPECT_EQ(vterm.bells(), 2);
+}
+
+TEST(TerminalScreen, ANewSizeIsRepaintedByTheNextClearScreen) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, true));
+  VtermScreen vterm(30, 100);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  screen.resize({100, 30});
+  vterm.feed("\x1b[30;1Hresized by the user");
+  std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.rowText(30), "resized by the user");
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  ExpectShowsCells(vterm, screen);
+  EXPECT_EQ(vterm.scrolledOff(), 0);
+}
+
+}  // namespace
