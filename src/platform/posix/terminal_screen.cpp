@@ -1,0 +1,513 @@
+#include "platform/posix/terminal_screen.h"
+
+#include <algorithm>
+
+#include "platform/posix/cp437.h"
+#include "platform/posix/terminal_colours.h"
+
+namespace {
+
+constexpr std::string_view kCsi = "\x1b[";
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+constexpr std::string_view kCursorShown = "\x1b[?25h";
+constexpr std::string_view kCursorHidden = "\x1b[?25l";
+// Resetting the scroll region also homes the cursor.
+constexpr std::string_view kResetRegion = "\x1b[r";
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kEraseToEndOfRow = "\x1b[K";
+// DECSC/DECRC: keep the cursor where foreign output left it across a reset
+// of the scroll region.
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
+
+// Erasing pays only for runs at least this long (where the terminal erases
+// in the current background).
+constexpr int kShortestErasedRowEnd = 4;
+constexpr int kShortestErasedRun = 12;
+
+// DECSCUSR parameter for each shape: the PC's cursor blinks, so the
+// blinking forms; Overwrite the thin line, Insert the half cell, for which a
+// block is the nearest a terminal has.
+int DecscusrParameter(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::Overwrite:
+      return 3;  // blinking underline
+    case CursorShape::Insert:
+      return 1;  // blinking block
+    case CursorShape::AsFoundAtStart:
+      break;
+  }
+  return 0;  // the terminal's default
+}
+
+void AppendCsi(std::string& out, std::string_view parameters, char final) {
+  out += kCsi;
+  out += parameters;
+  out += final;
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
+bool ShowsBlank(std::uint8_t character) {
+  return character == 0x20 || character == 0x00 || character == 0xFF;
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(ScreenSize size, TerminalTraits traits)
+    : size_(size),
+      traits_(traits),
+      cells_(static_cast<std::size_t>(size.width * size.height)),
+      shown_(cells_.size()) {}
+
+std::size_t TerminalScreen::index(int row, int column) const {
+  return static_cast<std::size_t>((row - 1) * size_.width + (column - 1));
+}
+
+Cell TerminalScreen::cell(ScreenPosition at) const {
+  return cells_[index(at.row, at.column)];
+}
+
+ScreenPosition TerminalScreen::clamp(ScreenPosition at) const {
+  return {std::clamp(at.row, 1, size_.height),
+          std::clamp(at.column, 1, size_.width)};
+}
+
+// --- what the console does -------------------------------------------------
+
+void TerminalScreen::store(int row, int column, Cell value) {
+  const std::size_t i = index(row, column);
+  cells_[i] = value;
+  if (shown_[i].knowledge == Knowledge::Unknown) {
+    shown_[i].knowledge = Knowledge::Owed;
+  }
+}
+
+void TerminalScreen::writeCells(ScreenPosition at,
+                                const std::uint8_t* characters,
+                                std::size_t count, std::uint8_t attribute) {
+  if (at.row < 1 || at.row > size_.height || at.column < 1) return;
+  const std::size_t room =
+      static_cast<std::size_t>(size_.width - at.column + 1);
+  for (std::size_t k = 0; k < std::min(count, room); ++k) {
+    store(at.row, at.column + static_cast<int>(k), {characters[k], attribute});
+  }
+  cursorElsewhere_ = false;
+}
+
+void TerminalScreen::blankCells(ScreenPosition topLeft,
+                                ScreenPosition bottomRight,
+                                std::uint8_t attribute) {
+  const ScreenPosition from = clamp(topLeft);
+  const ScreenPosition to = clamp(bottomRight);
+  for (int row = from.row; row <= to.row; ++row) {
+    for (int column = from.column; column <= to.column; ++column) {
+      store(row, column, {0x20, attribute});
+    }
+  }
+  cursorElsewhere_ = false;
+}
+
+void TerminalScreen::shiftRowsUp(int top, int bottom) {
+  const auto width = static_cast<std::ptrdiff_t>(size_.width);
+  const auto first = static_cast<std::ptrdiff_t>(index(top, 1));
+  const auto end = static_cast<std::ptrdiff_t>(index(bottom, 1)) + width;
+  std::rotate(cells_.begin() + first, cells_.begin() + first + width,
+              cells_.begin() + end);
+  std::rotate(shown_.begin() + first, shown_.begin() + first + width,
+              shown_.begin() + end);
+  std::fill(shown_.begin() + end - width, shown_.begin() + end, Shown{});
+}
+
+void TerminalScreen::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, size_.height);
+  if (top > bottom) return;
+  if (top == bottom) return blankCells({top, 1}, {top, size_.width}, attribute);
+  shiftRowsUp(top, bottom);
+  if (traits_.backgroundColourErase) {
+    // The terminal's scroll brings in a row erased in the colours set then.
+    std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(index(bottom, 1)),
+              shown_.begin() + static_cast<std::ptrdiff_t>(index(bottom, 1)) +
+                  size_.width,
+              Shown{Knowledge::Known, {0x20, attribute}});
+  }
+  blankCells({bottom, 1}, {bottom, size_.width}, attribute);
+  if (!scrolls_.empty() && scrolls_.back().top == top &&
+      scrolls_.back().bottom == bottom &&
+      scrolls_.back().attribute == attribute) {
+    ++scrolls_.back().count;
+  } else {
+    scrolls_.push_back({top, bottom, 1, attribute});
+  }
+}
+
+void TerminalScreen::placeCursor(ScreenPosition at) { cursor_ = at; }
+
+void TerminalScreen::showCursor(CursorShape shape) {
+  cursorVisible_ = true;
+  cursorShape_ = shape;
+}
+
+void TerminalScreen::hideCursor() { cursorVisible_ = false; }
+
+void TerminalScreen::soundBell() { ++bells_; }
+
+void TerminalScreen::forgetAll() {
+  std::fill(shown_.begin(), shown_.end(), Shown{});
+}
+
+void TerminalScreen::resize(ScreenSize size) {
+  std::vector<Cell> cells(static_cast<std::size_t>(size.width * size.height));
+  for (int row = 1; row <= std::min(size.height, size_.height); ++row) {
+    for (int column = 1; column <= std::min(size.width, size_.width);
+         ++column) {
+      cells[static_cast<std::size_t>((row - 1) * size.width + column - 1)] =
+          cell({row, column});
+    }
+  }
+  size_ = size;
+  cells_ = std::move(cells);
+  shown_.assign(cells_.size(), Shown{});
+  scrolls_.clear();
+  shownCursor_.reset();
+}
+
+void TerminalScreen::forgetDisplay() {
+  forgetAll();
+  scrolls_.clear();
+  shownCursor_.reset();
+  shownCursorVisible_.reset();
+  shownCursorShape_.reset();
+  shownAttribute_.reset();
+  modesTaken_ = false;
+  cursorElsewhere_ = true;
+}
+
+// --- drawing ---------------------------------------------------------------
+
+bool TerminalScreen::needsSending(std::size_t i) const {
+  const Shown& shown = shown_[i];
+  return shown.knowledge == Knowledge::Owed ||
+         (shown.knowledge == Knowledge::Known && shown.cell != cells_[i]);
+}
+
+bool TerminalScreen::drawingNeeded() const {
+  if (!scrolls_.empty()) return true;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (needsSending(i)) return true;
+  }
+  return false;
+}
+
+std::string TerminalScreen::update() {
+  std::string out;
+  takeModes(out);
+  drawAll(out);
+  drawCursor(out);
+  sendBells(out);
+  return out;
+}
+
+void TerminalScreen::takeModes(std::string& out) {
+  if (modesTaken_) return;
+  // Without autowrap the bottom-right cell can be written without a scroll.
+  out += kAutowrapOff;
+  modesTaken_ = true;
+}
+
+void TerminalScreen::drawAll(std::string& out) {
+  if (!drawingNeeded()) return;
+  setCursorVisible(out, false);  // no cursor jumping about while drawing
+  drawScrolls(out);
+  for (int row = 1; row <= size_.height; ++row) drawRow(out, row);
+}
+
+void TerminalScreen::drawScrolls(std::string& out) {
+  for (const PendingScroll& scroll : scrolls_) {
+    if (traits_.backgroundColourErase) setAttribute(out, scroll.attribute);
+    AppendCsi(out, Number(scroll.top) + ";" + Number(scroll.bottom), 'r');
+    shownCursor_ = ScreenPosition{1, 1};
+    moveTo(out, scroll.bottom, 1);
+    out.append(static_cast<std::size_t>(scroll.count), '\n');
+    out += kResetRegion;
+    shownCursor_ = ScreenPosition{1, 1};
+  }
+  scrolls_.clear();
+}
+
+void TerminalScreen::drawRow(std::string& out, int row) {
+  int column = 1;
+  while (column <= size_.width) {
+    if (!needsSending(index(row, column))) {
+      ++column;
+      continue;
+    }
+    const int erased = drawBlankRun(out, row, column);
+    if (erased > 0) {
+      column += erased;
+      continue;
+    }
+    sendCell(out, row, column);
+    ++column;
+  }
+}
+
+// Erases a run of blanks owed from `column` on where the terminal erases in
+// the current background; gives the number of cells erased, 0 for none.
+int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
+  if (!traits_.backgroundColourErase) return 0;
+  const Cell first = cells_[index(row, column)];
+  if (!ShowsBlank(first.character)) return 0;
+  int end = column;
+  while (end <= size_.width && needsSending(index(row, end)) &&
+         ShowsBlank(cells_[index(row, end)].character) &&
+         cells_[index(row, end)].attribute == first.attribute) {
+    ++end;
+  }
+  const int length = end - column;
+  const bool toRowEnd = end > size_.width;
+  if (toRowEnd ? length < kShortestErasedRowEnd : length < kShortestErasedRun) {
+    return 0;
+  }
+  moveTo(out, row, column);
+  setAttribute(out, first.attribute);
+  if (toRowEnd) {
+    out += kEraseToEndOfRow;
+  } else {
+    AppendCsi(out, Number(length), 'X');
+  }
+  for (int c = column; c < end; ++c) {
+    shown_[index(row, c)] = {Knowledge::Known, cells_[index(row, c)]};
+  }
+  return length;
+}
+
+void TerminalScreen::sendCell(std::string& out, int row, int column) {
+  const std::size_t i = index(row, column);
+  moveTo(out, row, column);
+  setAttribute(out, cells_[i].attribute);
+  appendGlyph(out, cells_[i].character);
+  shown_[i] = {Knowledge::Known, cells_[i]};
+  // Past the last column terminals disagree about where the cursor is.
+  if (column < size_.width) {
+    shownCursor_ = ScreenPosition{row, column + 1};
+  } else {
+    shownCursor_.reset();
+  }
+}
+
+void TerminalScreen::drawCursor(std::string& out) {
+  if (!cursorVisible_) return setCursorVisible(out, false);
+  if (!cursorElsewhere_) {
+    const ScreenPosition at = clamp(cursor_);
+    moveTo(out, at.row, at.column);
+  }
+  setCursorShape(out, cursorShape_);
+  setCursorVisible(out, true);
+}
+
+void TerminalScreen::sendBells(std::string& out) {
+  out.append(static_cast<std::size_t>(bells_), '\a');
+  bells_ = 0;
+}
+
+// --- handing the terminal over ---------------------------------------------
+
+std::string TerminalScreen::handOver(ScreenPosition cursor) {
+  return giveBack(cursor, CursorShape::Overwrite);
+}
+
+std::string TerminalScreen::restore(ScreenPosition cursor) {
+  return giveBack(cursor, CursorShape::AsFoundAtStart);
+}
+
+std::string TerminalScreen::giveBack(ScreenPosition cursor, CursorShape shape) {
+  std::string out;
+  drawAll(out);
+  if (cursorElsewhere_) {
+    out += kSaveCursor;
+    out += kResetRegion;
+    out += kRestoreCursor;
+  } else {
+    out += kResetRegion;
+    shownCursor_ = ScreenPosition{1, 1};
+    cursor_ = clamp(cursor);
+    moveTo(out, cursor_.row, cursor_.column);
+  }
+  out += kResetAttributes;
+  shownAttribute_.reset();
+  out += kAutowrapOn;
+  modesTaken_ = false;
+  showCursor(shape);
+  setCursorShape(out, shape);
+  setCursorVisible(out, true);
+  sendBells(out);
+  return out;
+}
+
+// --- foreign output ----------------------------------------------------------
+
+std::string TerminalScreen::prepareForeignOutput() {
+  std::string out = update();
+  const ScreenPosition at = clamp(cursor_);
+  if (!cursorElsewhere_) moveTo(out, at.row, at.column);
+  // The text takes the colours of the cell it starts in, as on the PC.
+  setAttribute(out, cells_[index(at.row, at.column)].attribute);
+  out += kAutowrapOn;
+  modesTaken_ = false;
+  return out;
+}
+
+void TerminalScreen::noteForeignOutput(std::string_view bytes) {
+  cursorElsewhere_ = true;
+  modesTaken_ = false;
+  bool pendingWrap = false;
+  for (const char byte : bytes) {
+    if (!shownCursor_) break;
+    followForeignByte(static_cast<unsigned char>(byte), pendingWrap);
+  }
+  if (!shownCursor_) {
+    forgetAll();
+  } else if (pendingWrap) {
+    shownCursor_.reset();
+  }
+}
+
+// Moves the known cursor as a terminal with autowrap on does for `byte`;
+// forgets the cursor for a byte it does not follow.
+void TerminalScreen::followForeignByte(unsigned char byte, bool& pendingWrap) {
+  ScreenPosition& at = *shownCursor_;
+  const auto lineFeed = [&] {
+    if (at.row < size_.height) {
+      ++at.row;
+    } else {
+      forgetAll();  // the terminal scrolled: nothing is where it was
+    }
+  };
+  if (byte == '\r' || byte == '\b' || byte == '\t' || byte == '\n') {
+    if (byte == '\r') at.column = 1;
+    if (byte == '\b') at.column = std::max(1, at.column - 1);
+    if (byte == '\t')
+      at.column = std::min(size_.width, (at.column + 7) / 8 * 8 + 1);
+    if (byte == '\n') lineFeed();
+    pendingWrap = false;
+    return;
+  }
+  if (byte == '\a') return;
+  if (byte < 0x20 || byte == 0x7F) return shownCursor_.reset();
+  if (traits_.utf8 && byte >= 0x80 && byte < 0xC0) return;  // continuation
+  if (pendingWrap) {
+    at.column = 1;
+    lineFeed();
+    pendingWrap = false;
+  }
+  shown_[index(at.row, at.column)] = Shown{};
+  if (at.column < size_.width) {
+    ++at.column;
+  } else {
+    pendingWrap = true;
+  }
+}
+
+// --- sequences ---------------------------------------------------------------
+
+void TerminalScreen::moveTo(std::string& out, int row, int column) {
+  const ScreenPosition target{row, column};
+  if (shownCursor_ == target) return;
+  if (shownCursor_ && shownCursor_->row == row) {
+    const int from = shownCursor_->column;
+    if (column == 1) {
+      out += '\r';
+    } else if (column > from) {
+      if (!rewriteGap(out, row, column)) {
+        AppendCsi(out, column - from == 1 ? "" : Number(column - from), 'C');
+      }
+    } else {
+      AppendCsi(out, from - column == 1 ? "" : Number(from - column), 'D');
+    }
+  } else if (shownCursor_ && shownCursor_->row + 1 == row && column == 1) {
+    out += "\r\n";  // never on the last row, so it cannot scroll
+  } else if (row == 1 && column == 1) {
+    AppendCsi(out, "", 'H');
+  } else {
+    AppendCsi(out,
+              column == 1 ? Number(row) : Number(row) + ";" + Number(column),
+              'H');
+  }
+  shownCursor_ = target;
+}
+
+// Writes the known cells between the cursor and `toColumn` again when that
+// is shorter than a cursor move and needs no colour change.
+bool TerminalScreen::rewriteGap(std::string& out, int row, int toColumn) {
+  const int from = shownCursor_->column;
+  const std::size_t moveLength = 3 + Number(toColumn - from).size();
+  std::size_t length = 0;
+  for (int c = from; c < toColumn; ++c) {
+    const Shown& shown = shown_[index(row, c)];
+    if (shown.knowledge != Knowledge::Known ||
+        shown.cell != cells_[index(row, c)] ||
+        shownAttribute_ != shown.cell.attribute) {
+      return false;
+    }
+    length += glyphLength(shown.cell.character);
+  }
+  if (length > moveLength) return false;
+  for (int c = from; c < toColumn; ++c)
+    appendGlyph(out, cells_[index(row, c)].character);
+  return true;
+}
+
+void TerminalScreen::setAttribute(std::string& out, std::uint8_t attribute) {
+  if (shownAttribute_ == attribute) return;
+  const std::string parameters =
+      SgrParameters(shownAttribute_, attribute, traits_.colours);
+  if (!parameters.empty()) AppendCsi(out, parameters, 'm');
+  shownAttribute_ = attribute;
+}
+
+void TerminalScreen::setCursorShape(std::string& out, CursorShape shape) {
+  if (!traits_.cursorShapes || shownCursorShape_ == shape) return;
+  AppendCsi(out, Number(DecscusrParameter(shape)) + " ", 'q');
+  shownCursorShape_ = shape;
+}
+
+void TerminalScreen::setCursorVisible(std::string& out, bool visible) {
+  if (shownCursorVisible_ == visible) return;
+  out += visible ? kCursorShown : kCursorHidden;
+  shownCursorVisible_ = visible;
+}
+
+void TerminalScreen::appendGlyph(std::string& out,
+                                 std::uint8_t character) const {
+  if (traits_.utf8) {
+    AppendUtf8(out, Cp437ToUnicode(character));
+  } else {
+    out += Cp437StandIn(character);
+  }
+}
+
+std::size_t TerminalScreen::glyphLength(std::uint8_t character) const {
+  return traits_.utf8 ? Utf8Length(Cp437ToUnicode(character)) : 1;
+}

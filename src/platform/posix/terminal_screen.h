@@ -1,0 +1,137 @@
+// The screen of cells on a Unix terminal.
+//
+// It holds two pictures: the program's cells (what the console wrote, as
+// video memory would hold them) and what the terminal shows, cell by cell,
+// as far as it is known. update() gives the bytes that bring the terminal
+// up to date, sending only what differs. Nothing here writes to a file
+// descriptor: the caller writes the bytes, in one write, when the program
+// waits for a key, hands the terminal over or ends.
+//
+// A cell the terminal shows is either known, unknown (after a launched
+// program, a resize, or at start), or owed: the program wrote it while it
+// was unknown, so it must be sent. An unknown cell is never painted from old
+// content.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/terminal_traits.h"
+
+class TerminalScreen {
+ public:
+  TerminalScreen(ScreenSize size, TerminalTraits traits);
+
+  ScreenSize size() const { return size_; }
+  const TerminalTraits& traits() const { return traits_; }
+  // The program's cell at `at` (rows and columns from 1).
+  Cell cell(ScreenPosition at) const;
+
+  // --- what the console does (see platform.h) -----------------------------
+  void writeCells(ScreenPosition at, const std::uint8_t* characters,
+                  std::size_t count, std::uint8_t attribute);
+  void blankCells(ScreenPosition topLeft, ScreenPosition bottomRight,
+                  std::uint8_t attribute);
+  // Scrolls the terminal's own rows too (a scroll region), so rows that are
+  // unknown move on the terminal instead of being painted.
+  void scrollRowsUp(int top, int bottom, std::uint8_t attribute);
+  void placeCursor(ScreenPosition at);
+  void showCursor(CursorShape shape);
+  void hideCursor();
+  void soundBell();
+  // A new size: the cells that fit are kept, everything shown is unknown.
+  void resize(ScreenSize size);
+
+  // --- bytes for the terminal ---------------------------------------------
+  // Brings the terminal up to date: pending scrolls, the cells that differ,
+  // the cursor, bells. An unchanged screen gives nothing.
+  std::string update();
+  // update(), then the terminal as a launched program expects it: cursor
+  // shown at `cursor` in the Overwrite shape, autowrap on, colours and
+  // scroll region reset.
+  std::string handOver(ScreenPosition cursor);
+  // The same for the end, with the terminal's default cursor shape. The
+  // cursor goes to `cursor`, unless foreign output has moved it since the
+  // program last wrote cells: then it stays behind that output.
+  std::string restore(ScreenPosition cursor);
+  // After a launched program: nothing shown is known any more.
+  void forgetDisplay();
+
+  // --- bytes the program writes to the terminal past this screen ----------
+  // Before such bytes (the error report on a standard output that is the
+  // terminal): update(), then the cursor at the program's cursor, with
+  // autowrap on, so the text flows as console output does.
+  std::string prepareForeignOutput();
+  // After them: follows printable bytes, CR, LF, BS and TAB from the cursor
+  // as the terminal does, so the cells they covered become unknown (a
+  // scroll makes all of them unknown) and the cursor is known to stand
+  // behind them; any other control byte makes the whole terminal unknown.
+  // Until the program next writes cells, update() and restore() leave the
+  // cursor there.
+  void noteForeignOutput(std::string_view bytes);
+
+ private:
+  enum class Knowledge : std::uint8_t { Known, Unknown, Owed };
+  struct Shown {
+    Knowledge knowledge = Knowledge::Unknown;
+    Cell cell;
+  };
+  struct PendingScroll {
+    int top, bottom, count;
+    std::uint8_t attribute;
+  };
+
+  std::size_t index(int row, int column) const;
+  void store(int row, int column, Cell value);
+  void forgetAll();
+  void shiftRowsUp(int top, int bottom);
+  bool drawingNeeded() const;
+  bool needsSending(std::size_t i) const;
+
+  void drawAll(std::string& out);
+  void drawScrolls(std::string& out);
+  void drawRow(std::string& out, int row);
+  int drawBlankRun(std::string& out, int row, int column);
+  void sendCell(std::string& out, int row, int column);
+  void drawCursor(std::string& out);
+  void sendBells(std::string& out);
+  std::string giveBack(ScreenPosition cursor, CursorShape shape);
+
+  void moveTo(std::string& out, int row, int column);
+  bool rewriteGap(std::string& out, int row, int toColumn);
+  void setAttribute(std::string& out, std::uint8_t attribute);
+  void setCursorShape(std::string& out, CursorShape shape);
+  void setCursorVisible(std::string& out, bool visible);
+  void takeModes(std::string& out);
+  void appendGlyph(std::string& out, std::uint8_t character) const;
+  std::size_t glyphLength(std::uint8_t character) const;
+  ScreenPosition clamp(ScreenPosition at) const;
+  void followForeignByte(unsigned char byte, bool& pendingWrap);
+
+  ScreenSize size_;
+  TerminalTraits traits_;
+  std::vector<Cell> cells_;
+  std::vector<Shown> shown_;
+  std::vector<PendingScroll> scrolls_;
+
+  // The program's cursor.
+  ScreenPosition cursor_;
+  bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::AsFoundAtStart;
+  int bells_ = 0;
+
+  // What the terminal is known to be in; nullopt: not known.
+  std::optional<ScreenPosition> shownCursor_;
+  std::optional<bool> shownCursorVisible_;
+  std::optional<CursorShape> shownCursorShape_ = CursorShape::AsFoundAtStart;
+  std::optional<std::uint8_t> shownAttribute_;
+  bool modesTaken_ = false;
+  // The terminal's cursor is where something else left it (the shell at
+  // start, foreign output) and stays there until the program writes cells.
+  bool cursorElsewhere_ = true;
+};

@@ -1,0 +1,104 @@
+#include "platform/posix/terminal_traits.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A terminal whose entry is missing or unknown is taken to be an xterm that
+// is sure to have what every emulator in use has had for decades: the 16
+// ANSI colours with 90-97/100-107 and DECSCUSR (ignored as an unknown CSI by
+// the rest). Background-colour erase is not assumed, since writing blanks is
+// right everywhere.
+constexpr TerminalTraits kUnknownTerminal = {
+    .colours = ColourDepth::Sixteen,
+    .utf8 = true,
+    .backgroundColourErase = false,
+    .cursorShapes = true,
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsUtf8(std::string_view codeset) {
+  return EqualsIgnoringCase(codeset, "UTF-8") ||
+         EqualsIgnoringCase(codeset, "UTF8");
+}
+
+// VTE, Konsole and kitty say "truecolor"; some older ones "24bit". urxvt's
+// "rxvt-xpm" is no claim about colours.
+bool ClaimsDirectColour(std::string_view colorTerm) {
+  return EqualsIgnoringCase(colorTerm, "truecolor") ||
+         EqualsIgnoringCase(colorTerm, "24bit");
+}
+
+ColourDepth DepthFromEntry(const TerminfoAnswers& entry) {
+  // The *-direct entries carry RGB and colors#0x1000000; kitty's carries Tc.
+  if (entry.rgb || entry.colours >= 0x1000000) return ColourDepth::Direct;
+  if (entry.colours >= 256) return ColourDepth::Palette256;
+  if (entry.colours >= 16) return ColourDepth::Sixteen;
+  return ColourDepth::Eight;  // 8, or a monochrome entry that ignores SGR
+}
+
+std::string_view EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+}  // namespace
+
+TerminalTraits TraitsFrom(const TraitsSources& sources) {
+  TerminalTraits traits = kUnknownTerminal;
+  if (!sources.term.empty() && sources.terminfo.found) {
+    const TerminfoAnswers& entry = sources.terminfo;
+    traits.colours = DepthFromEntry(entry);
+    traits.backgroundColourErase = entry.bce;
+    traits.cursorShapes = entry.ss;
+  }
+  if (ClaimsDirectColour(sources.colorTerm)) {
+    traits.colours = ColourDepth::Direct;
+  }
+  traits.utf8 = IsUtf8(sources.codeset);
+  return traits;
+}
+
+TerminfoAnswers ReadTerminfo(const char* term) {
+  TerminfoAnswers answers;
+  int error = 0;
+  use_extended_names(TRUE);
+  if (term == nullptr || *term == '\0') return answers;
+  if (setupterm(term, -1, &error) != OK) return answers;
+  answers.found = true;
+  answers.colours = tigetnum("colors");
+  answers.bce = tigetflag("bce") > 0;
+  answers.rgb = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
+  const char* ss = tigetstr("Ss");
+  answers.ss = ss != nullptr && ss != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return answers;
+}
+
+TerminalTraits DetectTerminalTraits() {
+  std::setlocale(LC_CTYPE, "");
+  const std::string term(EnvironmentValue("TERM"));
+  TraitsSources sources;
+  sources.term = term;
+  sources.colorTerm = EnvironmentValue("COLORTERM");
+  sources.codeset = nl_langinfo(CODESET);
+  sources.terminfo = ReadTerminfo(term.c_str());
+  return TraitsFrom(sources);
+}

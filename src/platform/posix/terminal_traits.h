@@ -1,0 +1,51 @@
+// What the terminal the program draws on can do, as far as the drawing
+// cares: how many colours, whether text is UTF-8, whether an erase fills with
+// the current background, and whether the cursor's shape can be set.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+enum class ColourDepth : std::uint8_t {
+  Eight,    // SGR 30-37/40-47; bright foregrounds only as bold
+  Sixteen,  // adds SGR 90-97/100-107
+  Palette256,
+  Direct,  // 24-bit SGR 38;2 / 48;2
+};
+
+struct TerminalTraits {
+  ColourDepth colours = ColourDepth::Sixteen;
+  bool utf8 = true;
+  bool backgroundColourErase = false;  // erased cells take the current SGR bg
+  bool cursorShapes = false;           // takes DECSCUSR (CSI n SP q)
+  friend bool operator==(const TerminalTraits&,
+                         const TerminalTraits&) = default;
+};
+
+// What the terminfo entry of TERM says, read through ncurses' low-level
+// library. An entry that could not be found leaves `found` false.
+struct TerminfoAnswers {
+  bool found = false;
+  int colours = -1;  // "colors"; -1 when absent
+  bool bce = false;  // "bce"
+  bool rgb = false;  // the extended flags "RGB" or "Tc"
+  bool ss = false;   // the extended string "Ss" (DECSCUSR)
+};
+
+struct TraitsSources {
+  std::string_view term;       // TERM; empty when unset
+  std::string_view colorTerm;  // COLORTERM; empty when unset
+  std::string_view codeset;    // nl_langinfo(CODESET) of LC_CTYPE
+  TerminfoAnswers terminfo;
+};
+
+// The traits that follow from the sources alone; no system call.
+TerminalTraits TraitsFrom(const TraitsSources& sources);
+
+// Reads the terminfo entry of `term` (setupterm on no file descriptor).
+TerminfoAnswers ReadTerminfo(const char* term);
+
+// The traits of the terminal this process runs on: TERM and COLORTERM from
+// the environment, the codeset of the locale the environment names, and the
+// terminfo entry of TERM. Sets LC_CTYPE from the environment.
+TerminalTraits DetectTerminalTraits();
