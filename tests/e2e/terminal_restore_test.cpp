@@ -145,8 +145,11 @@ TEST_F(ProgramUnderPty, LeavesTheTerminalsModesAsAShellExpectsThem) {
       << "the terminal's default shape";
   const std::string& out = pty.output();
   EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
-  EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"))
-      << "bracketed paste off";
+  if (const std::size_t on = out.rfind("\x1b[?2004h");
+      on != std::string::npos) {
+    const std::size_t off = out.rfind("\x1b[?2004l");
+    EXPECT_TRUE(off != std::string::npos && off > on) << "bracketed paste off";
+  }
 
   screen.feed("x");  // plain colours
   EXPECT_TRUE(screen.cell(14, 1).foreground.isDefault);

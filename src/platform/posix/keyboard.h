@@ -1,0 +1,77 @@
+// The keyboard of a Unix terminal: bytes read from the terminal's file
+// descriptor, decoded into PC keys, kept in order until they are read.
+//
+// The descriptor is the caller's: it is not opened, switched to raw mode or
+// closed here.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/platform.h"
+#include "platform/posix/key_decoder.h"
+
+class Keyboard {
+ public:
+  // `onWake` runs whenever a signal breaks into a wait (SIGCONT, SIGWINCH
+  // and the like), so the caller can act on the flag its handler set before
+  // the wait goes on.
+  explicit Keyboard(int fd, TextEncoding encoding = TextEncoding::Utf8,
+                    std::function<void()> onWake = {});
+
+  // Waits for one whole key. Once the terminal has hung up (a read gives 0
+  // bytes or EIO, or poll says POLLHUP) it answers HangUp at once, and on
+  // every later call.
+  KeyEvent readKey();
+
+  // Without waiting: whether readKey would answer at once.
+  bool keyWaiting();
+
+  // Throws away every key typed ahead, read or not yet read.
+  void discardTypeAhead();
+
+  // Asks the terminal where its cursor stands: CSI 6n and then a device
+  // attributes query, which every terminal answers, so the answer to the
+  // second says that any answer to the first is in. Keys typed meanwhile
+  // are kept for readKey. None when the terminal gave no position within
+  // the query timeout, or hung up.
+  using Writer = std::function<void(std::string_view)>;
+  std::optional<ScreenPosition> queryCursorPosition(const Writer& write);
+
+  // Generous: an answer over a slow remote link takes its round trip.
+  static constexpr std::int64_t kQueryTimeoutMilliseconds = 2000;
+  void setQueryTimeout(std::int64_t milliseconds) {
+    queryTimeout_ = milliseconds;
+  }
+
+  void setWakeHook(std::function<void()> onWake) {
+    onWake_ = std::move(onWake);
+  }
+
+ private:
+  enum class Wait : std::uint8_t { Ready, TimedOut, Interrupted, HungUp };
+
+  Wait pollOnce(int timeoutMilliseconds);
+  Wait waitForInput(std::optional<std::int64_t> until);
+  void readAvailable();
+  void decodeHeld();
+  void queue(const Decoded& decoded);
+  void settleIfDue();
+
+  int fd_;
+  KeyDecoder decoder_;
+  std::function<void()> onWake_;
+  std::deque<PcKey> keys_;
+  bool hungUp_ = false;
+  // The answers to a cursor query, as they come.
+  std::optional<ScreenPosition> report_;
+  bool attributesSeen_ = false;
+  std::int64_t queryTimeout_ = kQueryTimeoutMilliseconds;
+};
+
+// The steady clock the keyboard tells its decoder, in milliseconds.
+std::int64_t monotonicMilliseconds();

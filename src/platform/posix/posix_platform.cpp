@@ -1,0 +1,261 @@
+#include "platform/posix/posix_platform.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// What a signal's handler writes when it ends or stops the program: the
+// terminal as a shell expects it, with the cursor and the screen left where
+// they are. The scroll region's reset homes the cursor, hence the save and
+// restore around it (xterm DECSC/DECRC).
+constexpr std::string_view kGiveBackOnSignal =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8"           // scroll region reset, cursor kept
+    "\x1b[0m"     // colours and blinking off
+    "\x1b[?7h"    // autowrap on
+    "\x1b[0 q"    // the terminal's default cursor shape
+    "\x1b[?25h";  // cursor shown
+
+TextEncoding encodingOf(const TerminalTraits& traits) {
+  return traits.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
+}
+
+int fdOf(StandardHandle handle) {
+  return handle == StandardHandle::Input ? STDIN_FILENO : STDOUT_FILENO;
+}
+
+void writeAll(int fd, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // lost, as on the PC: the program goes on
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+TerminalSession& PosixPlatform::opened(TerminalSession& session) {
+  session.open();
+  return session;
+}
+
+PosixPlatform::PosixPlatform()
+    : screen_(opened(session_).size(), DetectTerminalTraits()),
+      keyboard_(session_.fd(), encodingOf(screen_.traits()),
+                [this] { flush(); }) {}
+
+// --- the screen's cells ------------------------------------------------------
+
+ScreenSize PosixPlatform::takeScreenSize() {
+  if (session_.takeSizeChanged()) {
+    const ScreenSize now = session_.size();
+    if (now != screen_.size()) {
+      screen_.resize(now);
+    } else {
+      screen_.forgetDisplay();  // the terminal may have reflowed its rows
+    }
+  }
+  return screen_.size();
+}
+
+void PosixPlatform::writeCells(ScreenPosition at,
+                               const std::uint8_t* characters,
+                               std::size_t count, std::uint8_t attribute) {
+  screen_.writeCells(at, characters, count, attribute);
+}
+
+void PosixPlatform::blankCells(ScreenPosition topLeft,
+                               ScreenPosition bottomRight,
+                               std::uint8_t attribute) {
+  screen_.blankCells(topLeft, bottomRight, attribute);
+}
+
+void PosixPlatform::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
+  screen_.scrollRowsUp(top, bottom, attribute);
+}
+
+// --- the cursor --------------------------------------------------------------
+
+void PosixPlatform::placeCursor(ScreenPosition at) {
+  cursor_ = at;
+  screen_.placeCursor(at);
+}
+
+void PosixPlatform::showCursor(CursorShape shape) { screen_.showCursor(shape); }
+
+void PosixPlatform::hideCursor() { screen_.hideCursor(); }
+
+// Asked before anything is drawn: the answer must be where the terminal's
+// cursor was left, not where a repaint would put it.
+ScreenPosition PosixPlatform::readCursorPosition() {
+  if (!session_.hasTerminal()) return cursor_;
+  const std::optional<ScreenPosition> found = keyboard_.queryCursorPosition(
+      [this](std::string_view bytes) { session_.write(bytes); });
+  if (found) cursor_ = *found;
+  return cursor_;
+}
+
+void PosixPlatform::soundBell() { screen_.soundBell(); }
+
+// --- handing the display to a launched program -------------------------------
+
+void PosixPlatform::handOverScreen(ScreenPosition cursor) {
+  std::string bytes = screen_.handOver(cursor);
+  bytes += session_.modesOff();
+  send(bytes);
+}
+
+void PosixPlatform::takeBackScreen() { screen_.forgetDisplay(); }
+
+void PosixPlatform::restoreScreen(ScreenPosition cursor) {
+  std::string bytes = screen_.restore(cursor);
+  bytes += session_.modesOff();
+  send(bytes);
+}
+
+// --- the keyboard ------------------------------------------------------------
+
+// Without a terminal no key can come; the wait must not hang the program.
+KeyEvent PosixPlatform::readKey() {
+  if (!session_.hasTerminal()) return {KeyStatus::HangUp, {}};
+  flush();
+  return keyboard_.readKey();
+}
+
+bool PosixPlatform::keyWaiting() {
+  return session_.hasTerminal() && keyboard_.keyWaiting();
+}
+
+void PosixPlatform::discardTypeAhead() {
+  if (session_.hasTerminal()) keyboard_.discardTypeAhead();
+}
+
+// --- standard input and output -----------------------------------------------
+
+bool PosixPlatform::isRedirected(StandardHandle handle) {
+  return !isatty(fdOf(handle));
+}
+
+int PosixPlatform::readStandardInput() {
+  for (;;) {
+    std::uint8_t byte = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+// Text on the terminal's own standard output moves what the terminal shows
+// behind the renderer's back: it is brought up to date first and told
+// afterwards what the bytes covered.
+void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
+                                        std::size_t count) {
+  if (!outputIsTheTerminal()) return writeAll(STDOUT_FILENO, bytes, count);
+  if (session_.takeResumed()) repaintAll();
+  std::string before(session_.modesOn());
+  before += screen_.prepareForeignOutput();
+  session_.write(before);
+  writeAll(STDOUT_FILENO, bytes, count);
+  screen_.noteForeignOutput({reinterpret_cast<const char*>(bytes), count});
+}
+
+bool PosixPlatform::outputIsTheTerminal() {
+  if (!outputIsTerminal_) {
+    struct stat output {
+    }, terminal{};
+    outputIsTerminal_ =
+        session_.hasTerminal() && fstat(STDOUT_FILENO, &output) == 0 &&
+        fstat(session_.fd(), &terminal) == 0 && S_ISCHR(output.st_mode) &&
+        output.st_rdev == terminal.st_rdev;
+  }
+  return *outputIsTerminal_;
+}
+
+// --- the environment and launched programs -----------------------------------
+
+bool PosixPlatform::environmentEntry(std::size_t index,
+                                     std::string_view& entry) {
+  for (std::size_t i = 0; environ != nullptr && environ[i] != nullptr; ++i) {
+    if (i == index) {
+      entry = environ[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view PosixPlatform::defaultInterpreter() { return "/bin/sh"; }
+
+void PosixPlatform::lendTerminalSettings() { session_.lendTerminal(); }
+
+void PosixPlatform::reclaimTerminalSettings() { session_.reclaimTerminal(); }
+
+void PosixPlatform::lendSignalHandling() { session_.lendSignals(); }
+
+void PosixPlatform::reclaimSignalHandling() { session_.reclaimSignals(); }
+
+// The spawn lives in launch.{h,cpp} of its own; until it is joined here no
+// interpreter starts. It is to be called with session_.maskFoundAtStart()
+// and session_.signalsToDefault().
+LaunchResult PosixPlatform::runInterpreter(std::string_view, std::string_view) {
+  return LaunchResult::CouldNotStart;
+}
+
+// --- the program's life ------------------------------------------------------
+
+void PosixPlatform::takeSystemSettings() {
+  session_.takeSignals();
+  session_.takeTerminal();
+  session_.setGiveBackBytes(kGiveBackOnSignal);
+}
+
+void PosixPlatform::restoreSystemSettings() {
+  session_.restoreTerminal();
+  session_.restoreSignals();
+}
+
+void PosixPlatform::pause(int milliseconds) {
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// Everything given back by then, by the exit sequence's own steps.
+void PosixPlatform::endProgram(int exitCode) { _exit(exitCode); }
+
+// --- drawing -----------------------------------------------------------------
+
+void PosixPlatform::flush() {
+  if (!session_.hasTerminal()) return;
+  if (session_.takeResumed()) repaintAll();
+  std::string bytes(session_.modesOn());
+  bytes += screen_.update();
+  send(bytes);
+}
+
+void PosixPlatform::send(std::string_view bytes) {
+  if (!bytes.empty()) session_.write(bytes);
+}
+
+// After a stop the shell has drawn over the terminal: everything the program
+// holds is sent again, its own cells, not what a launched program left.
+void PosixPlatform::repaintAll() {
+  screen_.forgetDisplay();
+  const ScreenSize size = screen_.size();
+  for (int row = 1; row <= size.height; ++row) {
+    for (int column = 1; column <= size.width; ++column) {
+      const Cell c = screen_.cell({row, column});
+      screen_.writeCells({row, column}, &c.character, 1, c.attribute);
+    }
+  }
+  screen_.placeCursor(cursor_);
+}

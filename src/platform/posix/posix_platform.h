@@ -1,0 +1,78 @@
+// The Unix platform: the services' screen, cursor and keyboard on the
+// controlling terminal, standard input and output, the environment, the
+// signals and the terminal's settings, and the program's end.
+//
+// Drawing goes out in one write when the program waits for a key, hands the
+// terminal over, writes to a standard output that is the terminal, or ends.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/terminal_screen.h"
+#include "platform/posix/terminal_session.h"
+
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform();
+
+  ScreenSize takeScreenSize() override;
+  void writeCells(ScreenPosition at, const std::uint8_t* characters,
+                  std::size_t count, std::uint8_t attribute) override;
+  void blankCells(ScreenPosition topLeft, ScreenPosition bottomRight,
+                  std::uint8_t attribute) override;
+  void scrollRowsUp(int top, int bottom, std::uint8_t attribute) override;
+
+  void placeCursor(ScreenPosition at) override;
+  void showCursor(CursorShape shape) override;
+  void hideCursor() override;
+  ScreenPosition readCursorPosition() override;
+  void soundBell() override;
+
+  void handOverScreen(ScreenPosition cursor) override;
+  void takeBackScreen() override;
+  void restoreScreen(ScreenPosition cursor) override;
+
+  KeyEvent readKey() override;
+  bool keyWaiting() override;
+  void discardTypeAhead() override;
+
+  bool isRedirected(StandardHandle handle) override;
+  int readStandardInput() override;
+  void writeStandardOutput(const std::uint8_t* bytes,
+                           std::size_t count) override;
+
+  bool environmentEntry(std::size_t index, std::string_view& entry) override;
+  std::string_view defaultInterpreter() override;
+  void lendTerminalSettings() override;
+  void reclaimTerminalSettings() override;
+  void lendSignalHandling() override;
+  void reclaimSignalHandling() override;
+  LaunchResult runInterpreter(std::string_view interpreter,
+                              std::string_view commandLine) override;
+
+  void takeSystemSettings() override;
+  void restoreSystemSettings() override;
+  void pause(int milliseconds) override;
+  [[noreturn]] void endProgram(int exitCode) override;
+
+  // What a launched program starts with; see TerminalSession.
+  const TerminalSession& session() const { return session_; }
+
+ private:
+  static TerminalSession& opened(TerminalSession& session);
+  void flush();
+  void send(std::string_view bytes);
+  void repaintAll();
+  bool outputIsTheTerminal();
+
+  TerminalSession session_;
+  TerminalScreen screen_;
+  Keyboard keyboard_;
+  // Where the program last put the cursor: the answer when the terminal
+  // cannot tell.
+  ScreenPosition cursor_;
+  std::optional<bool> outputIsTerminal_;
+};
