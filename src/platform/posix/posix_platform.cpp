@@ -1,5 +1,7 @@
 #include "platform/posix/posix_platform.h"
 
+#include "platform/posix/launch.h"
+
 #include <errno.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -203,11 +205,13 @@ void PosixPlatform::lendSignalHandling() { session_.lendSignals(); }
 
 void PosixPlatform::reclaimSignalHandling() { session_.reclaimSignals(); }
 
-// The spawn lives in launch.{h,cpp} of its own; until it is joined here no
-// interpreter starts. It is to be called with session_.maskFoundAtStart()
-// and session_.signalsToDefault().
-LaunchResult PosixPlatform::runInterpreter(std::string_view, std::string_view) {
-  return LaunchResult::CouldNotStart;
+// The child starts with the signal mask and dispositions found at start,
+// not with the ones the program holds while it waits.
+LaunchResult PosixPlatform::runInterpreter(std::string_view interpreter,
+                                           std::string_view commandLine) {
+  return posix_launch::runInterpreter(
+      interpreter, commandLine,
+      {session_.maskFoundAtStart(), session_.signalsToDefault()});
 }
 
 // --- the program's life ------------------------------------------------------
