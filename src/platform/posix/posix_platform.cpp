@@ -3,7 +3,6 @@
 #include "platform/posix/launch.h"
 
 #include <errno.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -171,13 +170,13 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
 }
 
 bool PosixPlatform::outputIsTheTerminal() {
+  // An fd opened through /dev/tty reports the device number of /dev/tty
+  // itself, so the devices cannot be compared; a terminal whose session is
+  // ours is the controlling terminal.
   if (!outputIsTerminal_) {
-    struct stat output {
-    }, terminal{};
-    outputIsTerminal_ =
-        session_.hasTerminal() && fstat(STDOUT_FILENO, &output) == 0 &&
-        fstat(session_.fd(), &terminal) == 0 && S_ISCHR(output.st_mode) &&
-        output.st_rdev == terminal.st_rdev;
+    const pid_t session = tcgetsid(STDOUT_FILENO);
+    outputIsTerminal_ = session_.hasTerminal() && session != -1 &&
+                        session == getsid(0);
   }
   return *outputIsTerminal_;
 }
