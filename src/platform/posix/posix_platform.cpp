@@ -98,8 +98,14 @@ void PosixPlatform::hideCursor() { screen_.hideCursor(); }
 // cursor was left, not where a repaint would put it.
 ScreenPosition PosixPlatform::readCursorPosition() {
   if (!session_.hasTerminal()) return cursor_;
+  // Between two launches the terminal may already be lent in its settings
+  // found at start: there the answer would be echoed and held in a line
+  // buffer, so it is asked in raw mode and the settings lent again after.
+  const bool lent = !session_.ownsTerminal();
+  if (lent) session_.reclaimTerminal();
   const std::optional<ScreenPosition> found = keyboard_.queryCursorPosition(
       [this](std::string_view bytes) { session_.write(bytes); });
+  if (lent) session_.lendTerminal();
   if (found) cursor_ = *found;
   return cursor_;
 }
