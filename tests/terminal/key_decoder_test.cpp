@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,57 @@ TEST(KeyDecoderQuery, CursorReportIsAKeyOnceTheQueryIsOver) {
             DecodedKind::CursorReport);
   decoder.expectCursorReport(false);
   EXPECT_EQ(feedAndNext(decoder, "\x1b[1;2R", 101).key, key("Shift+F3"));
+}
+
+// --- any bytes at all
+// ---------------------------------------------------------
+
+// Bytes drawn mostly from what sequences are made of, so that random runs
+// open, cut short and nest sequences, pastes and UTF-8 characters.
+std::string randomBytes(std::mt19937& random, std::size_t length) {
+  static const std::string alphabet =
+      "\x1b\x1b\x1b[[[OO012;;5~~$^@ARDPcau\r\n\x7f\x03\xc3\xa9\xe2\x95\x94"
+      "\xf0\x9f\x80?<";
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (random() % 8 == 0)
+      bytes += static_cast<char>(random() % 256);
+    else
+      bytes += alphabet[random() % alphabet.size()];
+  }
+  return bytes;
+}
+
+TEST(KeyDecoderAnyBytes, HowTheBytesAreSplitIntoReadsNeverMatters) {
+  std::mt19937 random(20240601);
+  for (int run = 0; run < 2000; ++run) {
+    const Row row{"random", randomBytes(random, 1 + random() % 40), {}};
+    const Events whole = decode(row, {row.bytes});
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < row.bytes.size();) {
+      const std::size_t n = 1 + random() % 6;
+      reads.push_back(row.bytes.substr(at, n));
+      at += n;
+    }
+    ASSERT_EQ(decode(row, reads), whole) << testing::PrintToString(row.bytes);
+  }
+}
+
+TEST(KeyDecoderAnyBytes, EveryKeyAfterTheNoiseStillDecodes) {
+  std::mt19937 random(7);
+  for (int run = 0; run < 2000; ++run) {
+    // Noise that leaves no paste open, then a pause, then a plain key.
+    std::string noise = randomBytes(random, 1 + random() % 40) + "\x1b[201~";
+    KeyDecoder decoder;
+    Events events;
+    decoder.feed(noise, 0);
+    drain(decoder, events);
+    settleAll(decoder, 0, events);
+    decoder.feed("\x1b[1;5D", 1000);
+    const Decoded d = decoder.next();
+    ASSERT_EQ(d.kind, DecodedKind::Key) << testing::PrintToString(noise);
+    ASSERT_EQ(d.key, key("Ctrl+Left")) << testing::PrintToString(noise);
+  }
 }
 
 }  // namespace

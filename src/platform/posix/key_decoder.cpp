@@ -352,12 +352,13 @@ std::size_t KeyDecoder::skipRestOfSequence() {
   std::size_t n = 0;
   while (n < held_.size()) {
     const std::uint8_t b = byteAt(held_, n);
-    if (isFinalByte(b)) ++n;
-    if (!isParameterByte(b) && !isIntermediateByte(b)) {
-      skippingSequence_ = false;
-      break;
+    if (isParameterByte(b) || isIntermediateByte(b)) {
+      ++n;
+      continue;
     }
-    ++n;
+    if (isFinalByte(b)) ++n;  // the sequence's own end goes with it
+    skippingSequence_ = false;
+    break;
   }
   return n;
 }
@@ -374,8 +375,7 @@ Decoded KeyDecoder::settle(std::int64_t nowMilliseconds) {
   if (!due || nowMilliseconds < *due) return {};
   const std::string_view held = held_;
   if (held == "\x1b")
-    return take(1,
-                {DecodedKind::Key, pcKeyFor(TerminalKey::Esc, 0).value(), {}});
+    return take(1, {DecodedKind::Key, pcKeyForByte(0x1B), {}});
   if (held.size() == 2 && held[0] == kEsc &&
       (held[1] == '[' || held[1] == 'O' || held[1] == kEsc))
     return take(2, {DecodedKind::Key, altPcKeyForByte(byteAt(held, 1)), {}});
