@@ -3,7 +3,7 @@
 #include "platform/posix/launch.h"
 
 #include <errno.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -170,14 +170,13 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
   screen_.noteForeignOutput({reinterpret_cast<const char*>(bytes), count});
 }
 
+// The session's handle is /dev/tty, whose own device number is not the
+// terminal's, so the devices cannot be compared; only the controlling
+// terminal tells its session to the caller.
 bool PosixPlatform::outputIsTheTerminal() {
   if (!outputIsTerminal_) {
-    struct stat output {
-    }, terminal{};
-    outputIsTerminal_ =
-        session_.hasTerminal() && fstat(STDOUT_FILENO, &output) == 0 &&
-        fstat(session_.fd(), &terminal) == 0 && S_ISCHR(output.st_mode) &&
-        output.st_rdev == terminal.st_rdev;
+    outputIsTerminal_ = session_.hasTerminal() && isatty(STDOUT_FILENO) &&
+                        tcgetsid(STDOUT_FILENO) != -1;
   }
   return *outputIsTerminal_;
 }
