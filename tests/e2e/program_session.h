@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -75,6 +76,23 @@ inline bool MenuWaiting(VtermScreen& screen) {
 
 inline bool WaitForMenu(PtySession& pty) {
   return pty.waitFor([&] { return MenuWaiting(pty.screen()); });
+}
+
+// The process sleeps in a wait for input (poll, select or a read), not in a
+// pause and not running, as /proc tells it (Linux).
+inline bool WaitingForInput(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  std::ifstream statFile(dir + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return false;
+  if (stat[close + 2] != 'S') return false;
+  std::ifstream wchanFile(dir + "/wchan");
+  std::string wchan;
+  wchanFile >> wchan;
+  for (const char* wait : {"poll", "select", "wait_woken", "read"})
+    if (wchan.find(wait) != std::string::npos) return true;
+  return false;
 }
 
 inline std::string FileText(const std::string& path) {
