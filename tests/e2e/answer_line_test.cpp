@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ struct Editing {
   int cursorColumn;
 };
 
+void PrintTo(const Editing& value, std::ostream* out) { *out << value.name; }
+
 // Each edit leaves a line that gives the answer 8 only when every key did
 // what it should; a key that misbehaves leaves some other answer.
 const Editing kEditing[] = {
@@ -91,8 +94,8 @@ TEST_P(AnswerLineEditing, GivesTheEditedAnswer) {
   ASSERT_TRUE(pty.waitFor([&] {
     return pty.screen().rowText(18) == kShownPrompt + " " + edit.shown &&
            pty.screen().cursorColumn() == edit.cursorColumn;
-  })) << ScreenText(pty.screen()) << "cursor at column "
-      << pty.screen().cursorColumn();
+  })) << ScreenText(pty.screen())
+      << "cursor at column " << pty.screen().cursorColumn();
   pty.send("\r");
   const ExitStatus status = pty.waitForExit();
   ASSERT_TRUE(status.exited) << Describe(status) << ScreenText(pty.screen());
@@ -118,9 +121,8 @@ TEST_F(AnswerLine, AWrongAnswerRunsChoiceOne) {
   PtySession& pty = startAtTheMenu();
   pty.send("x\r");
   ASSERT_TRUE(pty.waitFor([&] { return logLines().size() >= 4; }));
-  EXPECT_EQ(logLines(),
-            (std::vector<std::string>{"run", kInterpreter, "-c",
-                                      "C:\\TG\\TG.BAT"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"run", kInterpreter, "-c",
+                                                  "C:\\TG\\TG.BAT"}));
   ASSERT_TRUE(WaitForMenu(pty)) << ScreenText(pty.screen());
   quit();
 }
@@ -158,7 +160,9 @@ TEST_F(AnswerLine, CtrlTShowsTheFunctionKeyLineOnTheNextMenuAndHidesItAgain) {
   PtySession& pty = startAtTheMenu();
   const std::string keys = FunctionKeyLine();
   ASSERT_EQ(keys.substr(72), "10");
-  pty.send("\x14" "9");
+  pty.send(
+      "\x14"
+      "9");
   ASSERT_TRUE(pty.waitForText(kShownPrompt + " 9"));
   EXPECT_EQ(pty.screen().rowText(25), "") << "nothing drawn at once";
   pty.send("\x7f\r");
@@ -177,8 +181,8 @@ TEST_F(AnswerLine, CtrlTShowsTheFunctionKeyLineOnTheNextMenuAndHidesItAgain) {
 
 // What the menu writes to a redirected standard output, up to its "? ".
 std::string MenuAsWritten() {
-  std::string menu = "\r\n\r\n\r\n" + std::string(kMenuTitle) +
-                     "\r\n\r\n\r\n" + std::string(kMenuCredit) + "\r\n\r\n";
+  std::string menu = "\r\n\r\n\r\n" + std::string(kMenuTitle) + "\r\n\r\n\r\n" +
+                     std::string(kMenuCredit) + "\r\n\r\n";
   for (std::string_view line : kMenuLines) menu += std::string(line) + "\r\n";
   return menu + "\r\n" + std::string(kPrompt) + "? ";
 }
@@ -207,9 +211,8 @@ TEST_F(AnswerLine, EachCrLfLineOfRedirectedInputIsOneAnswer) {
   Redirected run = RunWithInput("9\r\n8\r\n", false, options());
   ASSERT_TRUE(run.status.exited) << Describe(run.status);
   EXPECT_EQ(run.status.code, 0);
-  EXPECT_EQ(logLines(),
-            (std::vector<std::string>{"run", kInterpreter, "-c",
-                                      "C:\\TG\\TG.BAT"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"run", kInterpreter, "-c",
+                                                  "C:\\TG\\TG.BAT"}));
   EXPECT_EQ(run.pty->screen().rowText(5), kFarewellTitle);
 }
 

@@ -74,8 +74,7 @@ TEST_F(ProgramAtTheMenu, StopGivesTheTerminalBackAndContinueRepaintsExactly) {
   pty.signal(SIGCONT);
   ASSERT_TRUE(pty.waitFor([&] {
     return ScreenText(pty.screen()) == shown &&
-           pty.screen().cursorRow() == 18 &&
-           pty.screen().cursorColumn() == 40;
+           pty.screen().cursorRow() == 18 && pty.screen().cursorColumn() == 40;
   })) << ScreenText(pty.screen());
   EXPECT_FALSE(SameSettings(pty.terminalSettings(), before));
 
@@ -144,10 +143,9 @@ TEST_F(ProgramUnderNohup, HangUpEndsWithTheDeviceErrorReportAndCodeZero) {
   const std::string text = output.text();
   const std::string report = text.substr(text.rfind(kPrompt));
   EXPECT_TRUE(std::regex_match(
-      report,
-      std::regex(R"(  Make A Selection \[1 2 3 4 5 6 7 8\]\? )"
-                 "\r\nDevice I/O error in module TDWARDEN at address "
-                 "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      report, std::regex(R"(  Make A Selection \[1 2 3 4 5 6 7 8\]\? )"
+                         "\r\nDevice I/O error in module TDWARDEN at address "
+                         "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << report;
 }
 

@@ -109,9 +109,8 @@ class TempFile {
     char name[] = "/tmp/tdwarden-e2e-XXXXXX";
     const int fd = mkstemp(name);
     if (fd >= 0) {
-      if (!content.empty() &&
-          write(fd, content.data(), content.size()) !=
-              static_cast<ssize_t>(content.size()))
+      if (!content.empty() && write(fd, content.data(), content.size()) !=
+                                  static_cast<ssize_t>(content.size()))
         ADD_FAILURE() << "could not write " << name;
       close(fd);
     }

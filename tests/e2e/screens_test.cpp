@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct Terminal {
   bool trueColour;  // COLORTERM=truecolor
   Colours colours;
 };
+
+void PrintTo(const Terminal& value, std::ostream* out) { *out << value.name; }
 
 const Terminal kTerminals[] = {
     {"XtermTrueColour", "xterm-256color", true, Colours::kTrue},
@@ -51,15 +54,14 @@ constexpr std::array<Rgb, 16> kPalette{{{0x00, 0x00, 0x00},
                                         {0xFF, 0x55, 0xFF},
                                         {0xFF, 0xFF, 0x55},
                                         {0xFF, 0xFF, 0xFF}}};
-constexpr std::array<int, 16> kNearest256{16,  19,  34,  37,  124, 127,
-                                          130, 248, 240, 63,  83,  87,
-                                          203, 207, 227, 231};
+constexpr std::array<int, 16> kNearest256{16,  19, 34, 37, 124, 127, 130, 248,
+                                          240, 63, 83, 87, 203, 207, 227, 231};
 constexpr std::array<int, 8> kAnsi{0, 4, 2, 6, 1, 5, 3, 7};
 
 // What a cell of PC colour `pc` should show, or why it does not.
 std::optional<std::string> ColourMismatch(Colours colours, int pc,
-                                          const ShownColour& shown,
-                                          bool bold, bool foreground) {
+                                          const ShownColour& shown, bool bold,
+                                          bool foreground) {
   if (shown.isDefault) return "the terminal's default colour";
   switch (colours) {
     case Colours::kTrue: {
@@ -76,7 +78,8 @@ std::optional<std::string> ColourMismatch(Colours colours, int pc,
     case Colours::k8:
       if (!shown.indexed || shown.index != kAnsi[pc % 8])
         return "index " + std::to_string(shown.index);
-      if (foreground && bold != (pc >= 8)) return "bold " + std::to_string(bold);
+      if (foreground && bold != (pc >= 8))
+        return "bold " + std::to_string(bold);
       return std::nullopt;
   }
   return "?";
@@ -105,8 +108,8 @@ void ExpectScreen(VtermScreen& screen, Colours colours,
       const std::string where =
           "row " + std::to_string(r) + " column " + std::to_string(c);
       if (r <= 24) {
-        if (auto bad = ColourMismatch(colours, 0, cell.background, false,
-                                      false))
+        if (auto bad =
+                ColourMismatch(colours, 0, cell.background, false, false))
           ADD_FAILURE() << where << " background: " << *bad;
       }
       const bool written = c <= static_cast<int>(text.size()) &&
