@@ -6,38 +6,14 @@
 #include <vterm.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "e2e/program_session.h"
 #include "support/pty_session.h"
 
 namespace {
 
-constexpr std::string_view kFarewellTitle =
-    "                            -=[ TIDEWARDEN 1.0 ]=-";
-constexpr std::string_view kFarewellAuthor =
-    "                 -=[ Programmed & Desined By Tolvenmark ]=-";
-constexpr std::string_view kFarewellDocumentation =
-    "                  -=[ See TDWARDEN.DOC For More Info ]=-";
-constexpr std::string_view kMenuTitle =
-    "                           -=[ TIDEWARDEN 1.0 ]=-";
-constexpr std::string_view kPrompt = "  Make A Selection [1 2 3 4 5 6 7 8]";
-constexpr std::string_view kQuitLine =
-    "                <8>....................................Quit";
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// Not the pty's defaults, so that settings "as found" cannot pass by chance.
-termios UserSettings(termios t) {
-  t.c_lflag &= ~ECHOCTL;
-  t.c_cc[VERASE] = 0x08;
-  return t;
-}
+using namespace e2e;
 
 struct Rgb {
   int red, green, blue;
@@ -59,35 +35,14 @@ PtyOptions TrueColour() {
   return options;
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A file for a redirected handle, removed with the test.
-class TempFile {
- public:
-  TempFile() {
-    char name[] = "/tmp/tdwarden-e2e-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path_ = name;
-  }
-  ~TempFile() { unlink(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 class ProgramUnderPty : public ::testing::Test {
  protected:
   void RunToEnd() {
     pty.setTerminalSettings(UserSettings(pty.terminalSettings()));
     before = pty.terminalSettings();
     pty.start(TDWARDEN_PATH);
+    ASSERT_TRUE(WaitForMenu(pty)) << ScreenText(pty.screen());
+    pty.send("8\r");
     const ExitStatus status = pty.waitForExit();
     ASSERT_TRUE(status.exited) << Describe(status);
     EXPECT_EQ(status.code, 0);
@@ -162,9 +117,10 @@ TEST_F(ProgramUnderPty, LeavesTheTerminalsModesAsAShellExpectsThem) {
 }
 
 TEST(ProgramWithoutTerminal, WritesMenuAndFarewellToRedirectedOutput) {
-  TempFile output;
+  TempFile input("8\r\n"), output;
   PtyOptions options;
   options.noControllingTerminal = true;
+  options.standardInput = input.path();
   options.standardOutput = output.path();
   PtySession pty(options);
   pty.start(TDWARDEN_PATH);
@@ -178,7 +134,7 @@ TEST(ProgramWithoutTerminal, WritesMenuAndFarewellToRedirectedOutput) {
   ASSERT_NE(menu, std::string::npos) << text;
   ASSERT_NE(farewell, std::string::npos) << text;
   EXPECT_LT(menu, farewell);
-  EXPECT_NE(text.find(std::string(kQuitLine) + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find(std::string(kMenuLines[7]) + "\r\n"), std::string::npos);
   EXPECT_NE(text.find(kPrompt), std::string::npos);
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no terminal sequences";
 }
@@ -190,9 +146,13 @@ TEST(ProgramWithRedirectedOutput, KeepsTextOffTheTerminal) {
   options.standardOutput = output.path();
   PtySession pty(options);
   pty.start(TDWARDEN_PATH);
+  ASSERT_TRUE(pty.waitFor([&] {
+    return output.text().ends_with(std::string(kPrompt) + "? ");
+  })) << output.text();
+  pty.send("8\r");
   const ExitStatus status = pty.waitForExit();
   ASSERT_TRUE(status.exited) << Describe(status);
-  EXPECT_NE(FileText(output.path()).find(kFarewellTitle), std::string::npos);
+  EXPECT_NE(output.text().find(kFarewellTitle), std::string::npos);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(pty.screen().rowText(row), "") << "row " << row;
   }
@@ -204,6 +164,8 @@ TEST(ProgramUnderOtherSizes, FarewellStandsWhereItDoesAt80x25) {
   options.columns = 132;
   PtySession pty(options);
   pty.start(TDWARDEN_PATH);
+  ASSERT_TRUE(WaitForMenu(pty)) << ScreenText(pty.screen());
+  pty.send("8\r");
   ASSERT_TRUE(pty.waitForExit().exited);
   EXPECT_EQ(pty.screen().rowText(5), kFarewellTitle);
   EXPECT_EQ(pty.screen().rowText(40), "");

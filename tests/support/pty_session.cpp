@@ -332,6 +332,22 @@ void PtySession::setTerminalSettings(const termios& settings) {
   check(tcsetattr(slave_, TCSANOW, &settings) == 0, "tcsetattr");
 }
 
+std::string PtySession::takeUnreadInput() {
+  const termios settings = terminalSettings();
+  // In line mode a key without a line end would stay out of reach.
+  termios raw = settings;
+  raw.c_lflag &= ~ICANON;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  setTerminalSettings(raw);
+  std::string bytes;
+  char buffer[256];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  setTerminalSettings(settings);
+  return bytes;
+}
+
 void PtySession::signal(int number) {
   check(pid_ > 0 && kill(pid_, number) == 0, "kill");
   if (number == SIGCONT) {

@@ -86,6 +86,9 @@ class PtySession {
   // The pty's settings, as the program's side of it sees them.
   termios terminalSettings() const;
   void setTerminalSettings(const termios& settings);
+  // Bytes sent that nobody has read: what a shell would read after the
+  // program. Reads them without waiting, the settings left as they were.
+  std::string takeUnreadInput();
   void signal(int number);
   // Closes the terminal's side: the program's side hangs up.
   void hangUp();

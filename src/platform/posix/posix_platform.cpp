@@ -3,6 +3,7 @@
 #include "platform/posix/launch.h"
 
 #include <errno.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -175,6 +176,9 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
   screen_.noteForeignOutput({reinterpret_cast<const char*>(bytes), count});
 }
 
+// The session's handle is /dev/tty, whose own device number is not the
+// terminal's, so the devices cannot be compared; only the controlling
+// terminal tells its session to the caller.
 bool PosixPlatform::outputIsTheTerminal() {
   // An fd opened through /dev/tty reports the device number of /dev/tty
   // itself, so the devices cannot be compared; a terminal whose session is
