@@ -177,12 +177,9 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
 }
 
 // The session's handle is /dev/tty, whose own device number is not the
-// terminal's, so the devices cannot be compared; only the controlling
-// terminal tells its session to the caller.
+// terminal's, so the devices cannot be compared; a terminal that reports our
+// own session is the controlling terminal.
 bool PosixPlatform::outputIsTheTerminal() {
-  // An fd opened through /dev/tty reports the device number of /dev/tty
-  // itself, so the devices cannot be compared; a terminal whose session is
-  // ours is the controlling terminal.
   if (!outputIsTerminal_) {
     const pid_t session = tcgetsid(STDOUT_FILENO);
     outputIsTerminal_ = session_.hasTerminal() && session != -1 &&
