@@ -524,6 +524,30 @@ TEST(TerminalScreen, KeepsTheCursorBehindOutputWrittenPastTheScreen) {
   ExpectShowsCells(vterm, screen, 1, 18);
 }
 
+// The report reaches the terminal one byte per write: only the first needs
+// the display brought up to date and autowrap switched on.
+TEST(TerminalScreen, OutputWrittenAByteAtATimeSendsNothingBetweenTheBytes) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Palette256));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  screen.placeCursor({20, 1});
+  std::string between;
+  for (std::size_t i = 0; i < kReport.size(); ++i) {
+    const std::string before = screen.prepareForeignOutput();
+    if (i == 0)
+      EXPECT_NE(before.find("\x1b[?7h"), std::string::npos);
+    else
+      between += before;
+    vterm.feed(before);
+    vterm.feed(kReport.substr(i, 1));
+    screen.noteForeignOutput(kReport.substr(i, 1));
+  }
+  EXPECT_EQ(between, "");
+  EXPECT_EQ(vterm.rowText(21), "Hit any key to return to system");
+  ExpectShowsCells(vterm, screen, 1, 18);
+}
+
 TEST(TerminalScreen, ForeignOutputThatScrollsTheTerminalIsNeverPaintedOver) {
   TerminalScreen screen({80, 25}, Traits(ColourDepth::Direct));
   VtermScreen vterm(25, 80);

@@ -374,12 +374,19 @@ std::string TerminalScreen::giveBack(ScreenPosition cursor, CursorShape shape) {
 // --- foreign output ----------------------------------------------------------
 
 std::string TerminalScreen::prepareForeignOutput() {
-  std::string out = update();
+  // The report comes a byte at a time: once the display is up to date and
+  // autowrap is on for the byte before, the next one needs nothing first.
+  std::string out;
+  if (modesTaken_ || drawingNeeded()) {
+    out = update();
+  } else {
+    sendBells(out);
+  }
   const ScreenPosition at = clamp(cursor_);
   if (!cursorElsewhere_) moveTo(out, at.row, at.column);
   // The text takes the colours of the cell it starts in, as on the PC.
   setAttribute(out, cells_[index(at.row, at.column)].attribute);
-  out += kAutowrapOn;
+  if (modesTaken_) out += kAutowrapOn;
   modesTaken_ = false;
   return out;
 }
