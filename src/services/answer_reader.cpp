@@ -82,7 +82,10 @@ KeyMeaning AnswerReader::nextKey(CallSite site) {
                           : CursorShape::Overwrite);
   const KeyEvent event = platform_.readKey();
   console_.hideCursor();
-  if (event.status == KeyStatus::HangUp) endOfKeys(site, error::DeviceIoError);
+  if (event.status == KeyStatus::HangUp) {
+    lifecycle_.keyboardGone();
+    endOfKeys(site, error::DeviceIoError);
+  }
   return KeyboardKeyMeaning(event.key);
 }
 

@@ -81,7 +81,7 @@ void Lifecycle::ExitSequence() {
   const bool redirected =
       redirection_.inputRedirected || redirection_.outputRedirected;
   if (currentError_ != 0 && groupOf(currentError_) != kStartUpFailureGroup &&
-      !redirected)
+      !redirected && !keyboardGone_)
     waitForKeyPrompt();
   console_.restore();
   platform_.restoreSystemSettings();

@@ -59,6 +59,10 @@ class Lifecycle {
   [[noreturn]] void BreakProgram();
   [[noreturn]] void ExitSequence();
 
+  // The keyboard has gone (a terminal that hung up): no key can answer the
+  // key prompt, so the end does not ask for one.
+  void keyboardGone() { keyboardGone_ = true; }
+
   ErrorTrap& errorTrap() { return errorTrap_; }
   const ConsoleRedirection& redirection() const { return redirection_; }
   ErrorCode currentError() const { return currentError_; }
@@ -75,4 +79,5 @@ class Lifecycle {
   ConsoleRedirection redirection_;
   ErrorTrap errorTrap_;
   ErrorCode currentError_ = 0;
+  bool keyboardGone_ = false;
 };

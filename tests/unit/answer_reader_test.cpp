@@ -393,14 +393,18 @@ TEST(AnswerReader, TheEndOfRedirectedInputBeforeALineEndEndsTheProgram) {
   EXPECT_EQ(text(s.answer), "old");
 }
 
-TEST(AnswerReader, AKeyboardThatHangsUpIsADeviceError) {
+TEST(AnswerReader, AKeyboardThatHangsUpIsADeviceErrorWithNoKeyPrompt) {
   Session s;
   s.type(chars("ab"));
   s.platform.hangUp();
-  s.platform.keysAfterDiscard.push_back({KeyStatus::HangUp, {}});
   EXPECT_EQ(s.read(), Ending::ProgramEnded);
   EXPECT_EQ(s.services.lifecycle.currentError(), error::DeviceIoError);
   EXPECT_EQ(s.rows(1), "? ab\n");
+  EXPECT_EQ(s.platform.standardOutput,
+            "\r\nDevice I/O error in module TDWARDEN at address "
+            "1234:0056\r\n");
+  EXPECT_EQ(s.platform.pausedMilliseconds, 0);
+  EXPECT_EQ(s.platform.events.back(), "endProgram 0");
 }
 
 TEST(AnswerReader, RedirectedInputTakesOneLineACallAndIgnoresTheLineFeed) {
