@@ -19,6 +19,10 @@
 //   signal-report  log whether SIGINT and SIGQUIT are ignored and blocked
 //   tty-report     log the terminal's ICANON, ECHO and ISIG flags
 //   exit N         end at once with status N
+//   sigint-wait    catch SIGINT, log "ready", wait until it arrives, log
+//                  "got SIGINT"
+//   on WORD STEP   run STEP only when the command line's first word is WORD
+//                  (so one script can treat choice 6's two editors apart)
 // The interpreter ends with status 0 after the last step.
 #include <signal.h>
 #include <termios.h>
@@ -133,7 +137,30 @@ void ttyReport() {
   log("tty" + flag("icanon", ICANON) + flag("echo", ECHO) + flag("isig", ISIG));
 }
 
-void runStep(const std::string& step) {
+volatile sig_atomic_t interrupted = 0;
+
+// Logs "ready" once the handler is in place, so a test knows when to send.
+void waitForInterrupt() {
+  sigset_t interrupt, before;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  struct sigaction catcher {};
+  catcher.sa_handler = [](int) { interrupted = 1; };
+  sigemptyset(&catcher.sa_mask);
+  sigaction(SIGINT, &catcher, nullptr);
+  log("ready");
+  while (!interrupted) sigsuspend(&before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  log("got SIGINT");
+}
+
+std::string firstWord(std::string_view text) {
+  const std::string line = trimmed(text);
+  return line.substr(0, line.find(' '));
+}
+
+void runStep(const std::string& step, const std::string& commandLine) {
   const auto blank = step.find(' ');
   const std::string verb = step.substr(0, blank);
   const std::string argument =
@@ -155,11 +182,20 @@ void runStep(const std::string& step) {
     ttyReport();
   else if (verb == "exit")
     std::exit(std::atoi(argument.c_str()));
+  else if (verb == "sigint-wait")
+    waitForInterrupt();
+  else if (verb == "on") {
+    const auto space = argument.find(' ');
+    if (space != std::string::npos &&
+        argument.substr(0, space) == firstWord(commandLine))
+      runStep(argument.substr(space + 1), commandLine);
+  }
 }
 
 bool isVerb(const std::string& word) {
-  for (const char* verb : {"draw", "wait", "row25", "raw", "sleep",
-                           "signal-report", "tty-report", "exit"})
+  for (const char* verb :
+       {"draw", "wait", "row25", "raw", "sleep", "signal-report", "tty-report",
+        "exit", "sigint-wait", "on"})
     if (word == verb) return true;
   return false;
 }
@@ -178,6 +214,9 @@ std::string scriptFor(int argc, char** argv) {
 int main(int argc, char** argv) {
   log("run");
   for (int i = 0; i < argc; ++i) log(argv[i]);
-  for (const std::string& step : steps(scriptFor(argc, argv))) runStep(step);
+  const std::string commandLine =
+      argc >= 3 && std::string_view(argv[1]) == "-c" ? argv[2] : "";
+  for (const std::string& step : steps(scriptFor(argc, argv)))
+    runStep(step, commandLine);
   return 0;
 }
