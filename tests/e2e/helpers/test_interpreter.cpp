@@ -9,10 +9,11 @@
 // The script: the command line itself when its first word is one of the
 // verbs below, otherwise TEST_INTERPRETER_SCRIPT (the menu's own command
 // lines are fixed, so a test chooses the behaviour there). Steps are
-// separated by ';' and run in order:
-//   draw TEXT      write TEXT to standard output; \e \r \n \\ are escapes
-//   wait           read one byte of standard input; logs "got XX" (hex),
-//                  or "got end" when input has ended
+// separated by ';' (not "\;") and run in order:
+//   draw TEXT      write TEXT to standard output; \e \r \n \\ \; are escapes
+//   wait           read what standard input holds (in line mode the whole
+//                  line, so nothing is left for the menu); logs its first
+//                  byte as "got XX" (hex), or "got end" when input has ended
 //   row25          leave the cursor on the last row (CSI 25;1H)
 //   raw            leave the terminal in raw mode with echo off
 //   sleep MS       pause MS milliseconds
@@ -55,12 +56,20 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// An escaped "\;" stays in its step (a colour sequence needs it).
+std::size_t separatorFrom(std::string_view script, std::size_t at) {
+  for (; at < script.size(); ++at) {
+    if (script[at] == '\\') ++at;
+    else if (script[at] == ';') return at;
+  }
+  return script.size();
+}
+
 std::vector<std::string> steps(std::string_view script) {
   std::vector<std::string> result;
   std::size_t start = 0;
   while (start <= script.size()) {
-    auto end = script.find(';', start);
-    if (end == std::string_view::npos) end = script.size();
+    const std::size_t end = separatorFrom(script, start);
     if (std::string step = trimmed(script.substr(start, end - start));
         !step.empty())
       result.push_back(step);
@@ -94,11 +103,11 @@ void writeOut(const std::string& text) {
   }
 }
 
-void waitForByte() {
-  unsigned char byte = 0;
-  if (read(0, &byte, 1) == 1) {
+void waitForInput() {
+  unsigned char bytes[256];
+  if (read(0, bytes, sizeof bytes) > 0) {
     char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X", byte);
+    std::snprintf(hex, sizeof hex, "%02X", bytes[0]);
     log(std::string("got ") + hex);
   } else {
     log("got end");
@@ -168,7 +177,7 @@ void runStep(const std::string& step, const std::string& commandLine) {
   if (verb == "draw")
     writeOut(unescaped(argument));
   else if (verb == "wait")
-    waitForByte();
+    waitForInput();
   else if (verb == "row25")
     writeOut("\x1b[25;1H");
   else if (verb == "raw")
