@@ -115,7 +115,8 @@ class ChoicesTest : public ::testing::Test {
   ~ChoicesTest() override { unlink(log_.c_str()); }
 
   // The program on a 24-bit colour terminal, COMSPEC set to `comspec` (or
-  // absent), the stand-in's script set; waits for the first menu.
+  // absent), the stand-in's script set; waits for the first menu when it
+  // reads the keyboard and draws on the screen.
   PtySession& start(const std::string& script,
                     std::optional<std::string> comspec = kInterpreter,
                     PtyOptions options = {}) {
@@ -128,7 +129,8 @@ class ChoicesTest : public ::testing::Test {
         UserSettings(session_->terminalSettings()));
     found_ = session_->terminalSettings();
     session_->start(TDWARDEN_PATH);
-    if (!options.standardOutput) {
+    // With a redirected handle the program may run to its end unasked.
+    if (!options.standardOutput && !options.standardInput) {
       EXPECT_TRUE(waitForMenu()) << screenText();
     }
     return *session_;
