@@ -87,11 +87,10 @@ inline std::string Differences(const Snapshot& expected, const Snapshot& shown,
     out << "cell " << i / columns + 1 << "," << i % columns + 1 << ": '"
         << Utf8(got.text) << "' fg " << int(got.foreground.red) << "/"
         << int(got.foreground.green) << "/" << int(got.foreground.blue)
-        << " bg " << int(got.background.red) << "/"
-        << int(got.background.green) << "/" << int(got.background.blue)
-        << (got.bold ? " bold" : "") << (got.blink ? " blinking" : "")
-        << (got.reverse ? " reverse" : "") << ", wanted '" << Utf8(want.text)
-        << "'\n";
+        << " bg " << int(got.background.red) << "/" << int(got.background.green)
+        << "/" << int(got.background.blue) << (got.bold ? " bold" : "")
+        << (got.blink ? " blinking" : "") << (got.reverse ? " reverse" : "")
+        << ", wanted '" << Utf8(want.text) << "'\n";
   }
   out << "cursor " << shown.cursorRow << "," << shown.cursorColumn
       << ", wanted " << expected.cursorRow << "," << expected.cursorColumn;
@@ -125,8 +124,7 @@ class ChoicesTest : public ::testing::Test {
     options.environment.push_back({"TEST_INTERPRETER_LOG", log_});
     options.environment.push_back({"TEST_INTERPRETER_SCRIPT", script});
     session_ = std::make_unique<PtySession>(options);
-    session_->setTerminalSettings(
-        UserSettings(session_->terminalSettings()));
+    session_->setTerminalSettings(UserSettings(session_->terminalSettings()));
     found_ = session_->terminalSettings();
     session_->start(TDWARDEN_PATH);
     // With a redirected handle the program may run to its end unasked.

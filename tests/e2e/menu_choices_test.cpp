@@ -48,7 +48,8 @@ void ExpectRed(const ShownCell& cell) {
 
 class MenuChoices : public ChoicesTest {};
 
-TEST_F(MenuChoices, EveryChoiceAnnouncesItselfRunsItsLinesAndDrawsTheMenuAgain) {
+TEST_F(MenuChoices,
+       EveryChoiceAnnouncesItselfRunsItsLinesAndDrawsTheMenuAgain) {
   PtySession& pty = start("wait");
   const Snapshot firstMenu = Snapshot::Of(pty.screen());
   std::vector<std::string> expectedLog;
@@ -68,8 +69,8 @@ TEST_F(MenuChoices, EveryChoiceAnnouncesItselfRunsItsLinesAndDrawsTheMenuAgain) 
                pty.screen().cursorRow() == childRow &&
                pty.screen().cursorVisible();
       })) << screenText();
-      EXPECT_EQ(pty.screen().rowText(18), std::string(kPromptRow) + " " +
-                                              choice.key);
+      EXPECT_EQ(pty.screen().rowText(18),
+                std::string(kPromptRow) + " " + choice.key);
       ExpectRed(pty.screen().cell(19, 2));
       pty.send("k\r");
       ASSERT_TRUE(waitForLog("got 6B", runs));
@@ -77,9 +78,8 @@ TEST_F(MenuChoices, EveryChoiceAnnouncesItselfRunsItsLinesAndDrawsTheMenuAgain) 
       const auto run = RunOf(line);
       expectedLog.insert(expectedLog.end(), run.begin(), run.end());
     }
-    ASSERT_TRUE(waitForScreen(firstMenu))
-        << Differences(firstMenu, Snapshot::Of(pty.screen()),
-                       pty.screen().columns());
+    ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
+        firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   }
   EXPECT_THAT(logLines(), ElementsAreArray(expectedLog));
   quit();
@@ -96,7 +96,8 @@ TEST_F(MenuChoices, OtherAnswersRunChoiceOneAndTheEmptyOneRunsNothing) {
     const int runs = logCount("run");
     pty.send(answer + "\r");
     ASSERT_TRUE(waitForLog("run", runs + 1)) << screenText();
-    ASSERT_TRUE(pty.waitForText(" Executing TideGate 3.51....")) << screenText();
+    ASSERT_TRUE(pty.waitForText(" Executing TideGate 3.51...."))
+        << screenText();
     EXPECT_EQ(pty.screen().rowText(19), " Executing TideGate 3.51....");
     pty.send("k\r");
     ASSERT_TRUE(waitForMenu()) << screenText();
@@ -114,11 +115,12 @@ TEST_F(MenuChoices, OtherAnswersRunChoiceOneAndTheEmptyOneRunsNothing) {
 
 // The stand-in plays a machine where only the second editor exists: the
 // first run reports the missing program and ends badly.
-TEST_F(MenuChoices, ChoiceSixRunsTheSecondEditorEveryTimeEvenWhenTheFirstIsMissing) {
+TEST_F(MenuChoices,
+       ChoiceSixRunsTheSecondEditorEveryTimeEvenWhenTheFirstIsMissing) {
   const std::string first = "C:\\WINDOWS\\COMMAND\\EDIT.COM";
-  PtySession& pty = start("on " + first +
-                          " draw Bad command or file name\\r\\n; on " + first +
-                          " exit 1; wait");
+  PtySession& pty =
+      start("on " + first + " draw Bad command or file name\\r\\n; on " +
+            first + " exit 1; wait");
   for (int turn = 1; turn <= 2; ++turn) {
     SCOPED_TRACE("turn " + std::to_string(turn));
     pty.send("6\r");
@@ -131,11 +133,10 @@ TEST_F(MenuChoices, ChoiceSixRunsTheSecondEditorEveryTimeEvenWhenTheFirstIsMissi
   }
   std::vector<std::string> expected;
   for (int turn = 1; turn <= 2; ++turn)
-    for (const char* line :
-         {"run", kInterpreter.c_str(), "-c",
-          "C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT", "run",
-          kInterpreter.c_str(), "-c", "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT",
-          "got 6B"})
+    for (const char* line : {"run", kInterpreter.c_str(), "-c",
+                             "C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
+                             "run", kInterpreter.c_str(), "-c",
+                             "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT", "got 6B"})
       expected.push_back(line);
   EXPECT_THAT(logLines(), ElementsAreArray(expected));
   quit();
@@ -151,17 +152,15 @@ TEST_F(MenuChoices, TheMenuAfterAScribblingChildIsExactlyTheFirstDraw) {
   const Snapshot firstMenu = Snapshot::Of(pty.screen());
   pty.send("2\r");
   ASSERT_TRUE(waitForLog("run"));
-  ASSERT_TRUE(waitForScreen(firstMenu))
-      << Differences(firstMenu, Snapshot::Of(pty.screen()),
-                     pty.screen().columns());
+  ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
+      firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   EXPECT_THAT(pty.output(), HasSubstr("SCRIBBLE"));
   EXPECT_TRUE(pty.screen().cursorVisible());
   // The menu still scrolls and answers as before.
   pty.send("2\r");
   ASSERT_TRUE(waitForLog("run", 2));
-  ASSERT_TRUE(waitForScreen(firstMenu))
-      << Differences(firstMenu, Snapshot::Of(pty.screen()),
-                     pty.screen().columns());
+  ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
+      firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   quit();
 }
 
@@ -173,9 +172,8 @@ TEST_F(MenuChoices, AChildLeavingTheCursorOnTheLastRowNeedsNoPositionQuery) {
   pty.send("4\r");
   ASSERT_TRUE(waitForLog("run"));
   ASSERT_TRUE(pty.waitForOutput("LAST-ROW-CHILD\x1b[25;1H"));
-  ASSERT_TRUE(waitForScreen(firstMenu))
-      << Differences(firstMenu, Snapshot::Of(pty.screen()),
-                     pty.screen().columns());
+  ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
+      firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   const std::string& out = pty.output();
   EXPECT_EQ(out.find("\x1b[6n", out.find("LAST-ROW-CHILD")), std::string::npos)
       << "the position was asked although the screen is cleared next";
@@ -186,9 +184,9 @@ TEST_F(MenuChoices, AChildLeavingTheCursorOnTheLastRowNeedsNoPositionQuery) {
 // child starts where the first left the cursor, which the program must ask
 // for, and finds the first child's screen untouched.
 TEST_F(MenuChoices, ChoiceSixsSecondEditorStartsWhereTheFirstLeftOff) {
-  PtySession& pty = start(
-      R"(on C:\WINDOWS\COMMAND\EDIT.COM draw \e[2J\e[HFIRST EDITOR\r\n)"
-      R"(\e[33\;44m; wait)");
+  PtySession& pty =
+      start(R"(on C:\WINDOWS\COMMAND\EDIT.COM draw \e[2J\e[HFIRST EDITOR\r\n)"
+            R"(\e[33\;44m; wait)");
   pty.send("6\r");
   ASSERT_TRUE(pty.waitForText("FIRST EDITOR")) << screenText();
   pty.send("k\r");
@@ -206,8 +204,9 @@ TEST_F(MenuChoices, ChoiceSixsSecondEditorStartsWhereTheFirstLeftOff) {
   })) << screenText();
   EXPECT_TRUE(pty.screen().cursorVisible());
   for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(pty.screen().rowText(row),
-              row == 1 ? "FIRST EDITOR" : row == 2 ? "k" : "")
+    EXPECT_EQ(pty.screen().rowText(row), row == 1   ? "FIRST EDITOR"
+                                         : row == 2 ? "k"
+                                                    : "")
         << "row " << row;
   const std::string between = out.substr(firstEnded);
   for (const char* menuText : {"TIDEWARDEN", "<1>", "Executing", "Make A"})
@@ -225,12 +224,10 @@ TEST_F(MenuChoices, CtrlCInAChildGoesToTheChildAndTheMenuComesBack) {
     unlink(log_.c_str());
     PtySession& pty = start(script);
     pty.send("5\r");
-    ASSERT_TRUE(
-        waitForLog(script == "wait" ? "C:\\TG\\TGDOOR.COM" : "ready"));
+    ASSERT_TRUE(waitForLog(script == "wait" ? "C:\\TG\\TGDOOR.COM" : "ready"));
     // Once the child has the terminal, its line mode is in force again.
-    ASSERT_TRUE(pty.waitFor([&] {
-      return (pty.terminalSettings().c_lflag & ISIG) != 0;
-    }));
+    ASSERT_TRUE(pty.waitFor(
+        [&] { return (pty.terminalSettings().c_lflag & ISIG) != 0; }));
     pty.send("\x03");
     if (script == "sigint-wait") {
       ASSERT_TRUE(waitForLog("got SIGINT"));
@@ -249,12 +246,11 @@ TEST_F(MenuChoices, TheChildGetsTheTerminalSettingsAndSignalsFoundAtStart) {
       << "the child runs with the program's own settings";
   pty.send("k\r");
   ASSERT_TRUE(waitForMenu()) << screenText();
-  EXPECT_THAT(logLines(),
-              ElementsAreArray(std::vector<std::string>{
-                  "run", kInterpreter, "-c", "C:\\TG\\NITEAUDT.COM",
-                  "tty icanon=1 echo=1 isig=1",
-                  "SIGINT not-ignored not-blocked",
-                  "SIGQUIT not-ignored not-blocked", "got 6B"}));
+  EXPECT_THAT(logLines(), ElementsAreArray(std::vector<std::string>{
+                              "run", kInterpreter, "-c", "C:\\TG\\NITEAUDT.COM",
+                              "tty icanon=1 echo=1 isig=1",
+                              "SIGINT not-ignored not-blocked",
+                              "SIGQUIT not-ignored not-blocked", "got 6B"}));
   quit();
 }
 
@@ -266,9 +262,8 @@ TEST_F(MenuChoices, AChildLeavingRawModeBreaksNeitherTheMenuNorTheEnd) {
   for (int turn = 1; turn <= 2; ++turn) {
     pty.send("7\r");
     ASSERT_TRUE(waitForLog("run", turn));
-    ASSERT_TRUE(waitForScreen(firstMenu))
-        << Differences(firstMenu, Snapshot::Of(pty.screen()),
-                       pty.screen().columns());
+    ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
+        firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   }
   // Typed keys still arrive one by one, not echoed by the terminal.
   pty.send("x");
@@ -276,9 +271,8 @@ TEST_F(MenuChoices, AChildLeavingRawModeBreaksNeitherTheMenuNorTheEnd) {
     return pty.screen().rowText(18) == std::string(kPromptRow) + " x";
   })) << screenText();
   pty.send("\b");
-  ASSERT_TRUE(waitForScreen(firstMenu))
-      << Differences(firstMenu, Snapshot::Of(pty.screen()),
-                     pty.screen().columns());
+  ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
+      firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   quit();
 }
 
@@ -303,9 +297,10 @@ TEST_F(MenuChoices, AnInterpreterThatCannotStartEndsTheProgramWithAReport) {
     pty.send(c.answer + "\r");
     ASSERT_TRUE(pty.waitForText("Hit any key to return to system"))
         << screenText();
-    const std::string report = "\r\nIllegal function call in module TDWARDEN "
-                               "at address " +
-                               c.site + "\r\n";
+    const std::string report =
+        "\r\nIllegal function call in module TDWARDEN "
+        "at address " +
+        c.site + "\r\n";
     EXPECT_THAT(pty.output(),
                 HasSubstr(report + "\r\nHit any key to return to system"));
     // A blank line after the announcement, the report, a blank line, the

@@ -30,7 +30,8 @@ std::string Menu() {
   return Lines({"", "", "", "                           -=[ TIDEWARDEN 1.0 ]=-",
                 "", "",
                 "                 -=[ The Launcher Menu For TideGate 3.51 ]=-",
-                "", "                <1>...................Execute TideGate 3.51",
+                "",
+                "                <1>...................Execute TideGate 3.51",
                 "                <2>.................................TG Node",
                 "                <3>.............................Night Audit",
                 "                <4>...............................TG System",
@@ -43,15 +44,16 @@ std::string Menu() {
 }
 
 // The line as typed goes out once, at Enter, with its line end.
-std::string Answered(const std::string& typed) { return Menu() + typed + kLineEnd; }
+std::string Answered(const std::string& typed) {
+  return Menu() + typed + kLineEnd;
+}
 
 std::string Farewell() {
-  return Lines({"", "", "", "",
-                "                            -=[ TIDEWARDEN 1.0 ]=-", "",
-                "                  -=[ The Launcher Menu For TideGate 3.51 ]=-",
-                "", "",
-                "                 -=[ Programmed & Desined By Tolvenmark ]=-", "",
-                "                  -=[ See TDWARDEN.DOC For More Info ]=-", ""});
+  return Lines(
+      {"", "", "", "", "                            -=[ TIDEWARDEN 1.0 ]=-", "",
+       "                  -=[ The Launcher Menu For TideGate 3.51 ]=-", "", "",
+       "                 -=[ Programmed & Desined By Tolvenmark ]=-", "",
+       "                  -=[ See TDWARDEN.DOC For More Info ]=-", ""});
 }
 
 class RedirectedRuns : public ChoicesTest {
@@ -96,7 +98,8 @@ TEST_F(RedirectedRuns, OutputHoldsEveryScreensTextInOrder) {
        Answered("2") + " Executing TG-Node....\r\nCHILD\r\n" + Answered("8") +
            Farewell()},
       {"both editors", "6\r\n8\r\n",
-       Answered("6") + " Executing EDIT To Load TG.BAT....\r\nCHILD\r\nCHILD\r\n" +
+       Answered("6") +
+           " Executing EDIT To Load TG.BAT....\r\nCHILD\r\nCHILD\r\n" +
            Answered("8") + Farewell()},
       // The empty answer redraws, any other runs choice 1, blanks around
       // 8 still quit; each answer goes out as it was typed.
@@ -109,17 +112,17 @@ TEST_F(RedirectedRuns, OutputHoldsEveryScreensTextInOrder) {
     unlink(log_.c_str());
     EXPECT_EQ(run(c.input, "draw CHILD\\r\\n"), c.expected);
   }
-  EXPECT_THAT(logLines(),
-              ElementsAreArray(std::vector<std::string>{
-                  "run", kInterpreter, "-c", "C:\\TG\\TG.BAT", "run",
-                  kInterpreter, "-c", "C:\\TG\\TG.BAT"}));
+  EXPECT_THAT(logLines(), ElementsAreArray(std::vector<std::string>{
+                              "run", kInterpreter, "-c", "C:\\TG\\TG.BAT",
+                              "run", kInterpreter, "-c", "C:\\TG\\TG.BAT"}));
   // Nothing of it reached the terminal, which shows only the cleared screen.
   EXPECT_EQ(screenText(), std::string(25, '\n'));
 }
 
 // With either handle redirected there is nobody to press a key: the report
 // ends the program at once.
-TEST_F(RedirectedRuns, AnInterpreterThatCannotStartIsReportedWithoutAKeyPrompt) {
+TEST_F(RedirectedRuns,
+       AnInterpreterThatCannotStartIsReportedWithoutAKeyPrompt) {
   const std::string report =
       "\r\nIllegal function call in module TDWARDEN at address 1000:0214\r\n";
   EXPECT_EQ(run("2\r\n8\r\n", "", "/nonexistent/interpreter"),

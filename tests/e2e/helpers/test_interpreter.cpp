@@ -59,8 +59,10 @@ std::string trimmed(std::string_view text) {
 // An escaped "\;" stays in its step (a colour sequence needs it).
 std::size_t separatorFrom(std::string_view script, std::size_t at) {
   for (; at < script.size(); ++at) {
-    if (script[at] == '\\') ++at;
-    else if (script[at] == ';') return at;
+    if (script[at] == '\\')
+      ++at;
+    else if (script[at] == ';')
+      return at;
   }
   return script.size();
 }
