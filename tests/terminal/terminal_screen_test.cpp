@@ -441,6 +441,28 @@ TEST(TerminalScreen, AfterALaunchedProgramPaintsNothingFromOldContent) {
   }
 }
 
+// A program that ends in the middle of scrolling can leave a scroll region;
+// the next draw's line ends must not scroll inside it.
+TEST(TerminalScreen, ARegionLeftByALaunchedProgramDoesNotBendTheNextDraw) {
+  // Erasing the rows' ends, the draw goes from row to row by line ends.
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Direct, true));
+  VtermScreen vterm(25, 80);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  vterm.feed(screen.handOver({18, 37}));
+  vterm.feed("\x1b[5;12r\x1b[12;40Hchild");
+  screen.forgetDisplay();
+
+  // Nothing drawn yet: the cursor stays where the child left it.
+  vterm.feed(screen.update());
+  EXPECT_EQ(vterm.cursorRow(), 12);
+  EXPECT_EQ(vterm.cursorColumn(), 45);
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  ExpectShowsCells(vterm, screen);
+  EXPECT_EQ(vterm.scrolledOff(), 0);
+}
+
 TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {
   TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
   VtermScreen vterm(25, 80);

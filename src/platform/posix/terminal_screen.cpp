@@ -202,6 +202,7 @@ void TerminalScreen::forgetDisplay() {
   shownCursorShape_.reset();
   shownAttribute_.reset();
   modesTaken_ = false;
+  regionUnknown_ = true;
   cursorElsewhere_ = true;
 }
 
@@ -235,6 +236,15 @@ void TerminalScreen::takeModes(std::string& out) {
   // Without autowrap the bottom-right cell can be written without a scroll.
   out += kAutowrapOff;
   modesTaken_ = true;
+  // A launched program may have left a scroll region (one that crashed in
+  // the middle of scrolling, say); every line end of the next draw would
+  // scroll inside it. The cursor stays where it was left.
+  if (regionUnknown_) {
+    out += kSaveCursor;
+    out += kResetRegion;
+    out += kRestoreCursor;
+    regionUnknown_ = false;
+  }
 }
 
 void TerminalScreen::drawAll(std::string& out) {

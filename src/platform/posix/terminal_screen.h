@@ -134,6 +134,8 @@ class TerminalScreen {
   std::optional<CursorShape> shownCursorShape_ = CursorShape::AsFoundAtStart;
   std::optional<std::uint8_t> shownAttribute_;
   bool modesTaken_ = false;
+  // Whatever showed the display meanwhile may have set a scroll region.
+  bool regionUnknown_ = false;
   // The terminal's cursor is where something else left it (the shell at
   // start, foreign output) and stays there until the program writes cells.
   bool cursorElsewhere_ = true;

@@ -9,16 +9,21 @@
 // The script: the command line itself when its first word is one of the
 // verbs below, otherwise TEST_INTERPRETER_SCRIPT (the menu's own command
 // lines are fixed, so a test chooses the behaviour there). Steps are
-// separated by ';' and run in order:
-//   draw TEXT      write TEXT to standard output; \e \r \n \\ are escapes
-//   wait           read one byte of standard input; logs "got XX" (hex),
-//                  or "got end" when input has ended
+// separated by ';' (not "\;") and run in order:
+//   draw TEXT      write TEXT to standard output; \e \r \n \\ \; are escapes
+//   wait           read what standard input holds (in line mode the whole
+//                  line, so nothing is left for the menu); logs its first
+//                  byte as "got XX" (hex), or "got end" when input has ended
 //   row25          leave the cursor on the last row (CSI 25;1H)
 //   raw            leave the terminal in raw mode with echo off
 //   sleep MS       pause MS milliseconds
 //   signal-report  log whether SIGINT and SIGQUIT are ignored and blocked
 //   tty-report     log the terminal's ICANON, ECHO and ISIG flags
 //   exit N         end at once with status N
+//   sigint-wait    catch SIGINT, log "ready", wait until it arrives, log
+//                  "got SIGINT"
+//   on WORD STEP   run STEP only when the command line's first word is WORD
+//                  (so one script can treat choice 6's two editors apart)
 // The interpreter ends with status 0 after the last step.
 #include <signal.h>
 #include <termios.h>
@@ -51,12 +56,22 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// An escaped "\;" stays in its step (a colour sequence needs it).
+std::size_t separatorFrom(std::string_view script, std::size_t at) {
+  for (; at < script.size(); ++at) {
+    if (script[at] == '\\')
+      ++at;
+    else if (script[at] == ';')
+      return at;
+  }
+  return script.size();
+}
+
 std::vector<std::string> steps(std::string_view script) {
   std::vector<std::string> result;
   std::size_t start = 0;
   while (start <= script.size()) {
-    auto end = script.find(';', start);
-    if (end == std::string_view::npos) end = script.size();
+    const std::size_t end = separatorFrom(script, start);
     if (std::string step = trimmed(script.substr(start, end - start));
         !step.empty())
       result.push_back(step);
@@ -90,11 +105,11 @@ void writeOut(const std::string& text) {
   }
 }
 
-void waitForByte() {
-  unsigned char byte = 0;
-  if (read(0, &byte, 1) == 1) {
+void waitForInput() {
+  unsigned char bytes[256];
+  if (read(0, bytes, sizeof bytes) > 0) {
     char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X", byte);
+    std::snprintf(hex, sizeof hex, "%02X", bytes[0]);
     log(std::string("got ") + hex);
   } else {
     log("got end");
@@ -133,7 +148,30 @@ void ttyReport() {
   log("tty" + flag("icanon", ICANON) + flag("echo", ECHO) + flag("isig", ISIG));
 }
 
-void runStep(const std::string& step) {
+volatile sig_atomic_t interrupted = 0;
+
+// Logs "ready" once the handler is in place, so a test knows when to send.
+void waitForInterrupt() {
+  sigset_t interrupt, before;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  struct sigaction catcher {};
+  catcher.sa_handler = [](int) { interrupted = 1; };
+  sigemptyset(&catcher.sa_mask);
+  sigaction(SIGINT, &catcher, nullptr);
+  log("ready");
+  while (!interrupted) sigsuspend(&before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  log("got SIGINT");
+}
+
+std::string firstWord(std::string_view text) {
+  const std::string line = trimmed(text);
+  return line.substr(0, line.find(' '));
+}
+
+void runStep(const std::string& step, const std::string& commandLine) {
   const auto blank = step.find(' ');
   const std::string verb = step.substr(0, blank);
   const std::string argument =
@@ -141,7 +179,7 @@ void runStep(const std::string& step) {
   if (verb == "draw")
     writeOut(unescaped(argument));
   else if (verb == "wait")
-    waitForByte();
+    waitForInput();
   else if (verb == "row25")
     writeOut("\x1b[25;1H");
   else if (verb == "raw")
@@ -155,11 +193,20 @@ void runStep(const std::string& step) {
     ttyReport();
   else if (verb == "exit")
     std::exit(std::atoi(argument.c_str()));
+  else if (verb == "sigint-wait")
+    waitForInterrupt();
+  else if (verb == "on") {
+    const auto space = argument.find(' ');
+    if (space != std::string::npos &&
+        argument.substr(0, space) == firstWord(commandLine))
+      runStep(argument.substr(space + 1), commandLine);
+  }
 }
 
 bool isVerb(const std::string& word) {
-  for (const char* verb : {"draw", "wait", "row25", "raw", "sleep",
-                           "signal-report", "tty-report", "exit"})
+  for (const char* verb :
+       {"draw", "wait", "row25", "raw", "sleep", "signal-report", "tty-report",
+        "exit", "sigint-wait", "on"})
     if (word == verb) return true;
   return false;
 }
@@ -178,6 +225,9 @@ std::string scriptFor(int argc, char** argv) {
 int main(int argc, char** argv) {
   log("run");
   for (int i = 0; i < argc; ++i) log(argv[i]);
-  for (const std::string& step : steps(scriptFor(argc, argv))) runStep(step);
+  const std::string commandLine =
+      argc >= 3 && std::string_view(argv[1]) == "-c" ? argv[2] : "";
+  for (const std::string& step : steps(scriptFor(argc, argv)))
+    runStep(step, commandLine);
   return 0;
 }

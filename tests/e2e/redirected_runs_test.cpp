@@ -1,0 +1,139 @@
+// The choices with standard input and output redirected to files: the
+// answers come from the input file byte by byte and every written text,
+// the launched program's output included, lands in the output file in order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/choices_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace choices;
+
+const std::string kLineEnd = "\r\n";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + kLineEnd;
+  return text;
+}
+
+// The menu as text, up to the reader's question mark and blank.
+std::string Menu() {
+  return Lines({"", "", "", "                           -=[ TIDEWARDEN 1.0 ]=-",
+                "", "",
+                "                 -=[ The Launcher Menu For TideGate 3.51 ]=-",
+                "",
+                "                <1>...................Execute TideGate 3.51",
+                "                <2>.................................TG Node",
+                "                <3>.............................Night Audit",
+                "                <4>...............................TG System",
+                "                <5>.................................TG Door",
+                "                <6>...........................Modify TG.BAT",
+                "                <7>......Compile Menu's (Need MKTGMENU.EXE)",
+                "                <8>....................................Quit",
+                ""}) +
+         "  Make A Selection [1 2 3 4 5 6 7 8]? ";
+}
+
+// The line as typed goes out once, at Enter, with its line end.
+std::string Answered(const std::string& typed) {
+  return Menu() + typed + kLineEnd;
+}
+
+std::string Farewell() {
+  return Lines(
+      {"", "", "", "", "                            -=[ TIDEWARDEN 1.0 ]=-", "",
+       "                  -=[ The Launcher Menu For TideGate 3.51 ]=-", "", "",
+       "                 -=[ Programmed & Desined By Tolvenmark ]=-", "",
+       "                  -=[ See TDWARDEN.DOC For More Info ]=-", ""});
+}
+
+class RedirectedRuns : public ChoicesTest {
+ protected:
+  RedirectedRuns()
+      : input_(::testing::TempDir() + "tdwarden_in_" +
+               std::to_string(getpid())),
+        output_(::testing::TempDir() + "tdwarden_out_" +
+                std::to_string(getpid())) {}
+  ~RedirectedRuns() override {
+    unlink(input_.c_str());
+    unlink(output_.c_str());
+  }
+
+  // Runs the program to its end with `input` as standard input and
+  // standard output going to a file (or the terminal); gives the file's
+  // bytes.
+  std::string run(const std::string& input, const std::string& script,
+                  const std::string& comspec = kInterpreter,
+                  bool outputToFile = true) {
+    std::ofstream(input_, std::ios::binary) << input;
+    PtyOptions options;
+    options.standardInput = input_;
+    if (outputToFile) options.standardOutput = output_;
+    start(script, comspec, options);
+    expectCleanEnd();
+    return outputToFile ? FileText(output_) : std::string();
+  }
+
+  std::string input_, output_;
+};
+
+TEST_F(RedirectedRuns, OutputHoldsEveryScreensTextInOrder) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const std::string choiceOne = " Executing TideGate 3.51....\r\nCHILD\r\n";
+  const std::vector<Case> cases = {
+      {"a choice, then quit", "2\r\n8\r\n",
+       Answered("2") + " Executing TG-Node....\r\nCHILD\r\n" + Answered("8") +
+           Farewell()},
+      {"both editors", "6\r\n8\r\n",
+       Answered("6") +
+           " Executing EDIT To Load TG.BAT....\r\nCHILD\r\nCHILD\r\n" +
+           Answered("8") + Farewell()},
+      // The empty answer redraws, any other runs choice 1, blanks around
+      // 8 still quit; each answer goes out as it was typed.
+      {"odd answers", "\r\n   \r\nx\r\n01\r\n 8 \r\n",
+       Answered("") + Answered("   ") + Answered("x") + choiceOne +
+           Answered("01") + choiceOne + Answered(" 8 ") + Farewell()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(log_.c_str());
+    EXPECT_EQ(run(c.input, "draw CHILD\\r\\n"), c.expected);
+  }
+  EXPECT_THAT(logLines(), ElementsAreArray(std::vector<std::string>{
+                              "run", kInterpreter, "-c", "C:\\TG\\TG.BAT",
+                              "run", kInterpreter, "-c", "C:\\TG\\TG.BAT"}));
+  // Nothing of it reached the terminal, which shows only the cleared screen.
+  EXPECT_EQ(screenText(), std::string(25, '\n'));
+}
+
+// With either handle redirected there is nobody to press a key: the report
+// ends the program at once.
+TEST_F(RedirectedRuns,
+       AnInterpreterThatCannotStartIsReportedWithoutAKeyPrompt) {
+  const std::string report =
+      "\r\nIllegal function call in module TDWARDEN at address 1000:0214\r\n";
+  EXPECT_EQ(run("2\r\n8\r\n", "", "/nonexistent/interpreter"),
+            Answered("2") + " Executing TG-Node....\r\n" + report);
+
+  // Standard output the terminal: the report is on the screen.
+  run("2\r\n8\r\n", "", "/nonexistent/interpreter", false);
+  EXPECT_THAT(session_->output(), HasSubstr(report));
+  EXPECT_THAT(session_->output(), Not(HasSubstr("Hit any key")));
+  EXPECT_EQ(session_->screen().rowText(21),
+            report.substr(2, report.size() - 4));
+}
+
+}  // namespace
