@@ -36,13 +36,9 @@ void CommandLauncher::RunCommand(CallSite site, std::string_view commandLine) {
   }
   const std::string_view interpreter = findInterpreter();
 
-  // The screen first: handing it over may ask the terminal where its cursor
-  // stands, and the answer can only be read in the program's own mode (in
-  // the line mode lent to the child it would wait for a line end, be echoed,
-  // and reach the child as typed input).
-  console_.handOverScreen();
   platform_.lendTerminalSettings();
   platform_.lendSignalHandling();
+  console_.handOverScreen();
   const LaunchResult result =
       platform_.runInterpreter(interpreter, commandLine);
   // Everything is taken back before a failure is reported, so the report

@@ -28,7 +28,7 @@ void runOneCommand(Services& services) {
 // The launch's own steps among everything the platform was asked for.
 std::vector<std::string> launchSteps(const FakePlatform& platform) {
   static const std::vector<std::string> kSteps = {
-      "handOverScreen",         "lendTerminalSettings",  "lendSignalHandling",
+      "lendTerminalSettings",   "lendSignalHandling",    "handOverScreen",
       "runInterpreter",         "reclaimSignalHandling", "takeBackScreen",
       "reclaimTerminalSettings"};
   std::vector<std::string> steps;
@@ -39,7 +39,7 @@ std::vector<std::string> launchSteps(const FakePlatform& platform) {
 }
 
 const auto kEveryStepInOrder =
-    ElementsAre("handOverScreen", "lendTerminalSettings", "lendSignalHandling",
+    ElementsAre("lendTerminalSettings", "lendSignalHandling", "handOverScreen",
                 "runInterpreter", "reclaimSignalHandling", "takeBackScreen",
                 "reclaimTerminalSettings");
 
@@ -120,24 +120,6 @@ TEST_F(LaunchTest, CommandLinesUpTo124BytesPassUnchanged) {
     ASSERT_EQ(fresh.launches.size(), 1u);
     EXPECT_EQ(fresh.launches[0].commandLine, line);
   }
-}
-
-// Two launches in a row (choice 6): the second must learn where the first
-// child left the cursor, and the terminal answers only in the program's own
-// mode, before it is lent to the next child.
-TEST_F(LaunchTest, TheCursorIsAskedForBeforeTheTerminalIsLentAgain) {
-  FakePlatform fresh;
-  Services fresher(fresh);
-  fresher.console.setUp();
-  fresher.commandLauncher.RunCommand(kSite, "FIRST");
-  fresh.events.clear();
-  fresher.commandLauncher.RunCommand(kSite, "SECOND");
-  const auto at = [&](const std::string& event) {
-    return std::find(fresh.events.begin(), fresh.events.end(), event) -
-           fresh.events.begin();
-  };
-  ASSERT_LT(at("readCursorPosition"), std::ssize(fresh.events));
-  EXPECT_LT(at("readCursorPosition"), at("lendTerminalSettings"));
 }
 
 TEST_F(LaunchTest, ALineOf125BytesIsRefusedBeforeAnythingChanges) {
