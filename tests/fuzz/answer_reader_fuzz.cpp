@@ -6,8 +6,9 @@
 // The input: flags (bit 0 input redirected, bit 1 output redirected, bit 2
 // no question mark, bit 3 no line end, bit 4 function-key line on), width,
 // height, string space bytes (in fours) and temporaries, items per line, a
-// 16-bit pattern of what keyWaiting answers, the prompt's length and the
-// prompt, then the keys (or the redirected bytes).
+// 16-bit pattern of what keyWaiting answers, where the display says the
+// cursor is at the start (row, column), the prompt's length and the prompt,
+// then the keys (or the redirected bytes).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -256,8 +257,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t bytes = input.byte() * 4u;
   const std::size_t temporaries = input.byte() % 10;
   c.items = 1 + input.byte() % 4;
+  const std::uint8_t patternHigh = input.byte();
   const auto pattern =
-      static_cast<std::uint16_t>(input.byte() << 8 | input.byte(0xFF));
+      static_cast<std::uint16_t>(patternHigh << 8 | input.byte(0xFF));
+  const ScreenPosition report{1 + input.byte() % screen.height,
+                              1 + input.byte() % (screen.width + 1)};
   c.prompt = std::string(input.bytes(input.byte() % 16));
   const std::string_view stream = input.rest();
 
@@ -265,6 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool redirected = c.flags & 1;
   platform.fake.inputRedirected = redirected;
   platform.fake.outputRedirected = c.flags & 2;
+  platform.fake.cursorReport = report;
   std::deque<KeyEvent> keys = keysFrom(stream);
   if (redirected) {
     for (char b : stream)

@@ -4,7 +4,8 @@
 // within 1 to the width plus one.
 //
 // The input: flags (bit 0 input redirected, bit 1 output redirected), the
-// width and height, then operations, each an opcode byte and its operands.
+// width and height, where the display says the cursor is at the start (row,
+// column), then operations, each an opcode byte and its operands.
 // An opcode's bit 7 asks for the cursor to be checked afterwards, bit 6
 // varies the operation (an error trap set, a size change, ...).
 #include <algorithm>
@@ -104,9 +105,11 @@ void perform(Services& s, FakePlatform& platform, std::uint8_t opcode,
       return console.switchFunctionKeyLine();
     case 14:
       return console.soundBell();
-    default:  // enough text to wrap and scroll a screen
+    default: {  // enough text to wrap and scroll a screen
+      const std::size_t length = input.byte() * 4u;
       return console.writeText(
-          std::string(input.byte() * 4u, static_cast<char>(input.byte())));
+          std::string(length, static_cast<char>(input.byte())));
+    }
   }
 }
 
@@ -144,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FuzzInput input(data, size);
   const std::uint8_t flags = input.byte();
   FakePlatform platform(sizeFrom(input));
+  platform.cursorReport = reportFrom(input, platform.size);
   platform.inputRedirected = flags & 1;
   platform.outputRedirected = flags & 2;
   // The error report's wait for a key, after it threw away the type-ahead.
