@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "screen_checks.h"
 #include "services/line_editor.h"
 #include "services/services.h"
 #include "support/fake_platform.h"
@@ -200,12 +201,6 @@ struct Run {
 };
 Run* running = nullptr;
 
-void checkOnScreen(FuzzPlatform& platform, ScreenPosition at) {
-  const ScreenSize size = platform.fake.size;
-  FUZZ_CHECK(at.row >= 1 && at.row <= size.height);
-  FUZZ_CHECK(at.column >= 1 && at.column <= size.width);
-}
-
 void readAnswers(Services& services) {
   const Case& c = running->request;
   AnswerRequest request;
@@ -278,9 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     platform.fake.keys = keys;
   }
   runReader(platform, c, bytes, temporaries);
-  FUZZ_CHECK(platform.fake.cells.size() ==
-             static_cast<std::size_t>(screen.width * screen.height));
-  checkOnScreen(platform, platform.fake.cursorAt);
+  checkGrid(platform.fake);
+  checkEndCursor(platform.fake);
   checkEditor(keys, redirected, stream, pattern);
   return 0;
 }

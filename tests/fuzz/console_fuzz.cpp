@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "screen_checks.h"
 #include "services/services.h"
 #include "support/fake_platform.h"
 
@@ -45,13 +46,6 @@ void checkCursor(Console& console, const FakePlatform& platform) {
   const ScreenPosition at = console.cursor();
   FUZZ_CHECK(at.row >= 1 && at.row <= platform.size.height);
   FUZZ_CHECK(at.column >= 1 && at.column <= platform.size.width + 1);
-}
-
-void checkShownCursor(const FakePlatform& platform) {
-  FUZZ_CHECK(platform.cursorAt.row >= 1 &&
-             platform.cursorAt.row <= platform.size.height);
-  FUZZ_CHECK(platform.cursorAt.column >= 1 &&
-             platform.cursorAt.column <= platform.size.width);
 }
 
 void setColour(Services& s, FuzzInput& input, bool trapped) {
@@ -119,25 +113,10 @@ void runOperations(Services& s) {
   while (!input.empty()) {
     const std::uint8_t opcode = input.byte();
     perform(s, platform, opcode, input);
-    FUZZ_CHECK(
-        platform.cells.size() ==
-        static_cast<std::size_t>(platform.size.width * platform.size.height));
+    checkGrid(platform);
     FUZZ_CHECK(s.console.outputColumn() >= 1);
     if (opcode & 0x80) checkCursor(s.console, platform);
   }
-}
-
-// The cursor the end shows, unless the fake's own answer to a position
-// query came after it.
-void checkEndCursor(const FakePlatform& platform) {
-  const auto last = [&](std::string_view event) {
-    const auto found =
-        std::find(platform.events.rbegin(), platform.events.rend(), event);
-    return platform.events.rend() - found;
-  };
-  const auto restored = last("restoreScreen");
-  if (restored > 0 && restored > last("readCursorPosition"))
-    checkShownCursor(platform);
 }
 
 }  // namespace
