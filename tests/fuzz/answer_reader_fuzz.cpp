@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "fuzz_platform.h"
 #include "screen_checks.h"
 #include "services/line_editor.h"
 #include "services/services.h"
@@ -61,81 +62,6 @@ constexpr PcKey kEditingKeys[] = {
     {0x12, 0x13},  // Ctrl+R
 };
 static_assert(sizeof kEditingKeys / sizeof kEditingKeys[0] == 0xFE - 0xE0);
-
-// The fake platform, with keyWaiting as the fuzzer says: keys that are
-// there may still count as not yet typed ahead.
-class FuzzPlatform final : public Platform {
- public:
-  FuzzPlatform(ScreenSize size, std::uint16_t waitingPattern)
-      : fake(size), pattern_(waitingPattern) {}
-
-  FakePlatform fake;
-
-  ScreenSize takeScreenSize() override { return fake.takeScreenSize(); }
-  void writeCells(ScreenPosition at, const std::uint8_t* characters,
-                  std::size_t count, std::uint8_t attribute) override {
-    fake.writeCells(at, characters, count, attribute);
-  }
-  void blankCells(ScreenPosition topLeft, ScreenPosition bottomRight,
-                  std::uint8_t attribute) override {
-    fake.blankCells(topLeft, bottomRight, attribute);
-  }
-  void scrollRowsUp(int top, int bottom, std::uint8_t attribute) override {
-    fake.scrollRowsUp(top, bottom, attribute);
-  }
-  void placeCursor(ScreenPosition at) override { fake.placeCursor(at); }
-  void showCursor(CursorShape shape) override { fake.showCursor(shape); }
-  void hideCursor() override { fake.hideCursor(); }
-  ScreenPosition readCursorPosition() override {
-    return fake.readCursorPosition();
-  }
-  void soundBell() override { fake.soundBell(); }
-  void handOverScreen(ScreenPosition cursor) override {
-    fake.handOverScreen(cursor);
-  }
-  void takeBackScreen() override { fake.takeBackScreen(); }
-  void restoreScreen(ScreenPosition cursor) override {
-    fake.restoreScreen(cursor);
-  }
-  KeyEvent readKey() override { return fake.readKey(); }
-  bool keyWaiting() override {
-    const bool typedAhead = (pattern_ >> (calls_++ % 16)) & 1;
-    return typedAhead && fake.keyWaiting();
-  }
-  void discardTypeAhead() override { fake.discardTypeAhead(); }
-  bool isRedirected(StandardHandle handle) override {
-    return fake.isRedirected(handle);
-  }
-  int readStandardInput() override { return fake.readStandardInput(); }
-  void writeStandardOutput(const std::uint8_t* bytes,
-                           std::size_t count) override {
-    fake.writeStandardOutput(bytes, count);
-  }
-  bool environmentEntry(std::size_t index, std::string_view& entry) override {
-    return fake.environmentEntry(index, entry);
-  }
-  std::string_view defaultInterpreter() override {
-    return fake.defaultInterpreter();
-  }
-  void lendTerminalSettings() override { fake.lendTerminalSettings(); }
-  void reclaimTerminalSettings() override { fake.reclaimTerminalSettings(); }
-  void lendSignalHandling() override { fake.lendSignalHandling(); }
-  void reclaimSignalHandling() override { fake.reclaimSignalHandling(); }
-  LaunchResult runInterpreter(std::string_view interpreter,
-                              std::string_view commandLine) override {
-    return fake.runInterpreter(interpreter, commandLine);
-  }
-  void takeSystemSettings() override { fake.takeSystemSettings(); }
-  void restoreSystemSettings() override { fake.restoreSystemSettings(); }
-  void pause(int milliseconds) override { fake.pause(milliseconds); }
-  [[noreturn]] void endProgram(int exitCode) override {
-    fake.endProgram(exitCode);
-  }
-
- private:
-  std::uint16_t pattern_;
-  unsigned calls_ = 0;
-};
 
 std::deque<KeyEvent> keysFrom(std::string_view stream) {
   std::deque<KeyEvent> keys;

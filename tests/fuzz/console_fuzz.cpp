@@ -1,7 +1,7 @@
 // The console on the fake platform: any of its operations with any values,
 // at any screen size, the size changing at a clear screen. The fake never
-// sees a cell or a cursor off the screen, and the cursor column stays
-// within 1 to the width plus one.
+// sees a cell or a cursor off the screen, the cursor column stays within 1
+// to the width plus one, and only a clear screen writes the last row.
 //
 // The input: flags (bit 0 input redirected, bit 1 output redirected), the
 // width and height, where the display says the cursor is at the start (row,
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "fuzz_platform.h"
 #include "screen_checks.h"
 #include "services/services.h"
 #include "support/fake_platform.h"
@@ -83,8 +84,10 @@ void perform(Services& s, FakePlatform& platform, std::uint8_t opcode,
       platform.cursorReport = reportFrom(input, platform.size);
       return;
     case 8:
-      return console.moveCursor({input.inRange(1, console.screenHeight()),
-                                 input.inRange(1, console.screenWidth() + 1)});
+      // Where the answer reader moves it: within the text area.
+      return console.moveCursor(
+          {input.inRange(1, std::max(1, console.screenHeight() - 1)),
+           input.inRange(1, console.screenWidth() + 1)});
     case 9:
       return console.showCursor(static_cast<CursorShape>(input.byte() % 3));
     case 10:
@@ -109,7 +112,7 @@ void perform(Services& s, FakePlatform& platform, std::uint8_t opcode,
 
 void runOperations(Services& s) {
   FuzzInput& input = *operations;
-  FakePlatform& platform = static_cast<FakePlatform&>(s.platform);
+  FakePlatform& platform = static_cast<FuzzPlatform&>(s.platform).fake;
   while (!input.empty()) {
     const std::uint8_t opcode = input.byte();
     perform(s, platform, opcode, input);
@@ -125,13 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   FuzzInput input(data, size);
   const std::uint8_t flags = input.byte();
-  FakePlatform platform(sizeFrom(input));
+  FuzzPlatform fuzzPlatform(sizeFrom(input), 0xFFFF);
+  FakePlatform& platform = fuzzPlatform.fake;
   platform.cursorReport = reportFrom(input, platform.size);
   platform.inputRedirected = flags & 1;
   platform.outputRedirected = flags & 2;
   // The error report's wait for a key, after it threw away the type-ahead.
   platform.keysAfterDiscard.push_back({KeyStatus::Key, {'x', 0x2D}});
-  Services services(platform);
+  Services services(fuzzPlatform);
   operations = &input;
   try {
     services.lifecycle.StartUp(services, runOperations);
