@@ -78,6 +78,8 @@ class KeyDecoder {
   void reset();
 
   bool holdsBytes() const { return !held_.empty(); }
+  // How many bytes wait for the rest of a sequence or for the pause.
+  std::size_t heldBytes() const { return held_.size(); }
 
  private:
   Decoded take(std::size_t length, Decoded result);
