@@ -17,29 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_session.h"
 #include "support/pty_session.h"
 
 namespace choices {
 
-inline const std::string kInterpreter =
-    std::string(HELPERS_DIR) + "/test_interpreter";
+using e2e::kInterpreter;
+using e2e::SameSettings;
+using e2e::UserSettings;
 
 // The menu's last row as it stands while an answer is awaited.
-inline constexpr std::string_view kPromptRow =
-    "  Make A Selection [1 2 3 4 5 6 7 8]?";
-
-inline bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// Not the pty's defaults, so that settings "as found" cannot pass by chance.
-inline termios UserSettings(termios t) {
-  t.c_lflag &= ~ECHOCTL;
-  t.c_cc[VERASE] = 0x08;
-  return t;
-}
+inline const std::string kPromptRow = std::string(e2e::kPrompt) + "?";
 
 // Every cell of the screen, with the cursor: what the user sees.
 struct Snapshot {

@@ -19,28 +19,16 @@ using namespace choices;
 
 const std::string kLineEnd = "\r\n";
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + kLineEnd;
-  return text;
+std::string Line(std::string_view text = "") {
+  return std::string(text) + kLineEnd;
 }
 
 // The menu as text, up to the reader's question mark and blank.
 std::string Menu() {
-  return Lines({"", "", "", "                           -=[ TIDEWARDEN 1.0 ]=-",
-                "", "",
-                "                 -=[ The Launcher Menu For TideGate 3.51 ]=-",
-                "",
-                "                <1>...................Execute TideGate 3.51",
-                "                <2>.................................TG Node",
-                "                <3>.............................Night Audit",
-                "                <4>...............................TG System",
-                "                <5>.................................TG Door",
-                "                <6>...........................Modify TG.BAT",
-                "                <7>......Compile Menu's (Need MKTGMENU.EXE)",
-                "                <8>....................................Quit",
-                ""}) +
-         "  Make A Selection [1 2 3 4 5 6 7 8]? ";
+  std::string text = Line() + Line() + Line() + Line(e2e::kMenuTitle) +
+                     Line() + Line() + Line(e2e::kMenuCredit) + Line();
+  for (std::string_view choice : e2e::kMenuLines) text += Line(choice);
+  return text + Line() + std::string(e2e::kPrompt) + "? ";
 }
 
 // The line as typed goes out once, at Enter, with its line end.
@@ -49,11 +37,10 @@ std::string Answered(const std::string& typed) {
 }
 
 std::string Farewell() {
-  return Lines(
-      {"", "", "", "", "                            -=[ TIDEWARDEN 1.0 ]=-", "",
-       "                  -=[ The Launcher Menu For TideGate 3.51 ]=-", "", "",
-       "                 -=[ Programmed & Desined By Tolvenmark ]=-", "",
-       "                  -=[ See TDWARDEN.DOC For More Info ]=-", ""});
+  return Line() + Line() + Line() + Line() + Line(e2e::kFarewellTitle) +
+         Line() + Line(e2e::kFarewellCredit) + Line() + Line() +
+         Line(e2e::kFarewellAuthor) + Line() +
+         Line(e2e::kFarewellDocumentation) + Line();
 }
 
 class RedirectedRuns : public ChoicesTest {
