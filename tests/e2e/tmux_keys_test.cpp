@@ -159,9 +159,12 @@ class TmuxPane {
                      "tw",
                      "cat >> '" + pipe_ + "'"})
                    .status == 0;
+    // kill-server leaves the socket behind.
+    socketPath_ = display("#{socket_path}");
   }
   ~TmuxPane() {
     tmux({"kill-server"});
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());
     for (const std::string* file : {&log_, &pipe_, &exitCode_})
       unlink(file->c_str());
   }
@@ -252,7 +255,7 @@ class TmuxPane {
     return RunTmux(arguments);
   }
 
-  std::string socket_, log_, pipe_, exitCode_;
+  std::string socket_, socketPath_, log_, pipe_, exitCode_;
   bool started_ = false;
 };
 
