@@ -145,17 +145,6 @@ TEST_F(AnswerLine, ACommaGivesRedoFromStartBelowASkippedRow) {
   EXPECT_TRUE(logLines().empty()) << "no choice ran";
 }
 
-std::string FunctionKeyLine() {
-  std::string line;
-  for (int key = 1; key <= 10; ++key) {
-    std::string field = std::to_string(key);
-    field.resize(8, ' ');
-    line += field;
-  }
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
 TEST_F(AnswerLine, CtrlTShowsTheFunctionKeyLineOnTheNextMenuAndHidesItAgain) {
   PtySession& pty = startAtTheMenu();
   const std::string keys = FunctionKeyLine();

@@ -44,6 +44,19 @@ inline constexpr std::string_view kFarewellAuthor =
 inline constexpr std::string_view kFarewellDocumentation =
     "                  -=[ See TDWARDEN.DOC For More Info ]=-";
 
+// The last row with the function-key line on: 1 at column 1, 2 at column 9,
+// ... 10 at columns 73 and 74, trailing blanks dropped.
+inline std::string FunctionKeyLine() {
+  std::string line;
+  for (int key = 1; key <= 10; ++key) {
+    std::string field = std::to_string(key);
+    field.resize(8, ' ');
+    line += field;
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
 inline const std::string kInterpreter =
     std::string(HELPERS_DIR) + "/test_interpreter";
 

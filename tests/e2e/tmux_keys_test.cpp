@@ -599,17 +599,6 @@ TEST_P(TmuxKeys, EscapeErasesTheLine) {
   EXPECT_EQ(pane().bells(), 0);
 }
 
-std::string FunctionKeyLine() {
-  std::string line;
-  for (int key = 1; key <= 10; ++key) {
-    std::string field = std::to_string(key);
-    field.resize(8, ' ');
-    line += field;
-  }
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
 TEST_P(TmuxKeys, CtrlTShowsTheFunctionKeyLineFromTheNextMenuOn) {
   pane().keys({"C-t", "3", "BSpace"});
   ASSERT_TRUE(waitForLine("", kEchoColumn));
