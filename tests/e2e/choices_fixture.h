@@ -85,12 +85,7 @@ inline std::string Differences(const Snapshot& expected, const Snapshot& shown,
   return out.str();
 }
 
-inline std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using e2e::FileText;
 
 class ChoicesTest : public ::testing::Test {
  protected:
@@ -171,14 +166,12 @@ class ChoicesTest : public ::testing::Test {
     EXPECT_TRUE(SameSettings(session_->terminalSettings(), found_))
         << "terminal settings not as found";
   }
-  // The key prompt ignores keys typed until it is ready for one, and shows
-  // nothing when it is: a key goes in every so often until the program ends.
-  void pressKeysUntilTheEnd() {
-    for (int tries = 0; tries < 100; ++tries) {
-      session_->send(" ");
-      if (!session_->waitForExit(std::chrono::milliseconds(50)).timedOut)
-        return;
-    }
+  // The key prompt ignores keys typed before it is ready for one, and shows
+  // nothing when it is: one key goes in once the program waits for it.
+  void pressAKeyAtThePrompt() {
+    ASSERT_TRUE(session_->waitFor(
+        [&] { return e2e::WaitingForInput(session_->pid()); }));
+    session_->send(" ");
   }
   // Ends the program through choice 8.
   void quit() {

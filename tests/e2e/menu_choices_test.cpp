@@ -311,7 +311,7 @@ TEST_F(MenuChoices, AnInterpreterThatCannotStartEndsTheProgramWithAReport) {
     EXPECT_THAT(rows, ElementsAreArray(std::vector<std::string>{
                           "", report.substr(2, report.size() - 4), "",
                           "Hit any key to return to system"}));
-    pressKeysUntilTheEnd();
+    pressAKeyAtThePrompt();
     expectCleanEnd();
     EXPECT_EQ(logCount("run"), 0);
   }
