@@ -135,3 +135,14 @@ std::string keyName(PcKey k) {
   std::snprintf(text, sizeof text, "char 0x%02X scan 0x%02X", k.character, k.scan);
   return text;
 }
+
+Keys chars(std::string_view text) {
+  Keys keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+Keys operator+(Keys first, const Keys& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc_key.h"
 
@@ -12,3 +13,12 @@ PcKey key(std::string_view name);  // throws std::invalid_argument if unknown
 
 // The name key() takes for `k`, or "char 0xNN scan 0xNN" for any other.
 std::string keyName(PcKey k);
+
+// Keys by name, in the order typed.
+using Keys = std::vector<std::string>;
+
+// One key a character: chars("ab") is {"a", "b"}.
+Keys chars(std::string_view text);
+
+// One list of keys after the other.
+Keys operator+(Keys first, const Keys& then);

@@ -13,19 +13,6 @@
 
 namespace {
 
-using Keys = std::vector<std::string>;
-
-Keys chars(std::string_view s) {
-  Keys keys;
-  for (char c : s) keys.emplace_back(1, c);
-  return keys;
-}
-
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 std::string text(const AnswerString& s) { return std::string(s.text()); }
 
 AnswerString answerOf(std::string_view s) {

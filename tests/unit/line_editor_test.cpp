@@ -10,8 +10,6 @@
 namespace {
 
 // Keys by name; a name of one character types that character.
-using Keys = std::vector<std::string>;
-
 std::string text(const LineEditor& editor) {
   return {editor.text().begin(), editor.text().end()};
 }
@@ -35,17 +33,6 @@ int typeAhead(LineEditor& editor, std::string_view characters) {
     bells +=
         editor.act({KeyAction::Character, static_cast<std::uint8_t>(c)}).bells;
   return bells;
-}
-
-Keys chars(std::string_view s) {
-  Keys keys;
-  for (char c : s) keys.emplace_back(1, c);
-  return keys;
-}
-
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 struct EditCase {
