@@ -113,7 +113,11 @@ class Platform {
 
   // --- the environment and launched programs ------------------------------
   // The environment's entries in order, each "NAME=value" as it stands.
-  // False past the last one.
+  // False past the last one. A view stays valid only until the next call of
+  // environmentEntry (on DOS it is a copy in the platform's own buffer, since
+  // the environment lives outside the program's data), so a caller keeps
+  // what it needs from it only until it is done with it. Walking the entries
+  // in order from 0 costs one step an entry, however large the environment.
   virtual bool environmentEntry(std::size_t index, std::string_view& entry) = 0;
   // The system's interpreter when the environment names none.
   virtual std::string_view defaultInterpreter() = 0;
