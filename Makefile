@@ -1,9 +1,13 @@
 # `make` builds build/tdwarden, `make run` starts it in this terminal,
 # `make test` installs what the tests need, builds and runs every test.
+# `make install` (PREFIX=/usr/local, DESTDIR honoured), `make uninstall`,
+# `make package` (a Debian package in build/package/).
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all run test configure clean
+.PHONY: all run test configure clean install uninstall package
 
 all: configure
 	cmake --build $(BUILD) --target tdwarden -j $(JOBS)
@@ -11,15 +15,34 @@ all: configure
 run: all
 	./$(BUILD)/tdwarden
 
+# Quiet: a line per test suite and every failure in full; the logs of each
+# step are under build/ and named in the summary.
 test:
-	./scripts/install-deps test
-	cmake -S . -B $(BUILD) -DTIDEWARDEN_TESTS=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	./scripts/run-tests $(BUILD) $(JOBS)
 
 configure:
 	./scripts/install-deps build
 	cmake -S . -B $(BUILD) -DTIDEWARDEN_TESTS=$(if $(wildcard /usr/include/vterm.h),ON,OFF)
+
+# Configures only a build folder that has none yet, so that installing
+# from a test build keeps its settings.
+$(BUILD)/CMakeCache.txt:
+	$(MAKE) configure
+
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+uninstall: $(BUILD)/CMakeCache.txt
+	DESTDIR='$(DESTDIR)' ./scripts/uninstall $(BUILD) '$(PREFIX)'
+
+# A build of its own without tests, installed under /usr as Debian's are.
+package:
+	./scripts/install-deps package
+	cmake -S . -B $(BUILD)/package -DTIDEWARDEN_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD)/package -j $(JOBS)
+	cd $(BUILD)/package && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)
