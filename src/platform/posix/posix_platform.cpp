@@ -192,13 +192,7 @@ bool PosixPlatform::outputIsTheTerminal() {
 
 bool PosixPlatform::environmentEntry(std::size_t index,
                                      std::string_view& entry) {
-  for (std::size_t i = 0; environ != nullptr && environ[i] != nullptr; ++i) {
-    if (i == index) {
-      entry = environ[i];
-      return true;
-    }
-  }
-  return false;
+  return environment_.entry(environ, index, entry);
 }
 
 std::string_view PosixPlatform::defaultInterpreter() { return "/bin/sh"; }
