@@ -294,6 +294,37 @@ TEST_F(PtyKeyboard, SilentTerminalIsUnknownAfterTheTimeoutWithKeysKept) {
   EXPECT_EQ(readKeys(keyboard, 1), Names{"q"});
 }
 
+// Each unanswered query would cost the whole timeout again.
+TEST_F(PtyKeyboard, SilentTerminalIsNotAskedAgainAfterOneTimeout) {
+  Keyboard keyboard(terminal_);
+  keyboard.setQueryTimeout(100);
+  int queriesSent = 0;
+  const Keyboard::Writer counted = [&](std::string_view bytes) {
+    ++queriesSent;
+    writerTo(terminal_)(bytes);
+  };
+  EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
+  const auto start = steady_clock::now();
+  EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
+  EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(50));
+  EXPECT_EQ(queriesSent, 1);
+  type("k");
+  EXPECT_EQ(blockingReadKey(keyboard), "k");
+}
+
+// A terminal that answers, even without a position, is asked each time.
+TEST_F(PtyKeyboard, TerminalThatAnswersIsAskedEachTime) {
+  Keyboard keyboard(terminal_);
+  for (const char* answer : {"\x1b[?6c", "\x1b[3;4R\x1b[?6c"}) {
+    Responder terminal(typist_, answer);
+    keyboard.queryCursorPosition(writerTo(terminal_));
+  }
+  Responder terminal(typist_, "\x1b[5;6R\x1b[?6c");
+  EXPECT_EQ(keyboard.queryCursorPosition(writerTo(terminal_)),
+            (ScreenPosition{5, 6}));
+}
+
 TEST_F(PtyKeyboard, HangUpDuringTheQueryIsUnknownAndAHangUp) {
   Keyboard keyboard(terminal_);
   const std::optional<ScreenPosition> at =

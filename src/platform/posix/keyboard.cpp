@@ -77,7 +77,7 @@ void Keyboard::discardTypeAhead() {
 
 std::optional<ScreenPosition> Keyboard::queryCursorPosition(
     const Writer& write) {
-  if (hungUp_) return std::nullopt;
+  if (hungUp_ || !queriesAnswered_) return std::nullopt;
   decodeHeld();  // keys typed before the query are keys, whatever they send
   report_.reset();
   attributesSeen_ = false;
@@ -89,7 +89,10 @@ std::optional<ScreenPosition> Keyboard::queryCursorPosition(
   const std::int64_t deadline = monotonicMilliseconds() + queryTimeout_;
   while (!attributesSeen_ && !hungUp_) {
     const Wait wait = waitForInput(deadline);
-    if (wait == Wait::TimedOut) break;
+    if (wait == Wait::TimedOut) {
+      queriesAnswered_ = false;
+      break;
+    }
     if (wait == Wait::HungUp) hungUp_ = true;
     if (wait == Wait::Ready) readAvailable();
     decodeHeld();
