@@ -107,6 +107,37 @@ TEST_F(PtyKeyboard, LoneEscArrivesAfterTheShortPause) {
   EXPECT_LT(waited, milliseconds(500));
 }
 
+// The pause is counted on the keyboard's clock from the byte's arrival: one
+// millisecond short of it the Esc may still begin a sequence, at it the Esc
+// is a key.
+TEST_F(PtyKeyboard, LoneEscIsAKeyExactlyWhenThePauseHasRunOut) {
+  Keyboard keyboard(terminal_);
+  std::int64_t now = 5000;
+  keyboard.setClock([&] { return now; });
+  type("\x1b");
+  waitUntilReadable();
+  EXPECT_FALSE(keyboard.keyWaiting());
+  now += KeyDecoder::kEscPauseMilliseconds - 1;
+  EXPECT_FALSE(keyboard.keyWaiting());
+  now += 1;
+  EXPECT_TRUE(keyboard.keyWaiting());
+  EXPECT_EQ(readKeys(keyboard, 1), Names{"Esc"});
+}
+
+// A character's bytes in two reads further apart than the Esc pause, as a
+// slow link delivers them: still the character.
+TEST_F(PtyKeyboard, CharacterSplitAcrossSlowReadsIsKept) {
+  Keyboard keyboard(terminal_);
+  type("\xe2\x98");
+  waitUntilReadable();
+  EXPECT_FALSE(keyboard.keyWaiting());
+  std::this_thread::sleep_for(
+      milliseconds(3 * KeyDecoder::kEscPauseMilliseconds));
+  EXPECT_FALSE(keyboard.keyWaiting());
+  type("\xba");
+  EXPECT_EQ(blockingReadKey(keyboard), "Ctrl+A");
+}
+
 TEST_F(PtyKeyboard, KeysTypedAheadWaitAndAreKeptInOrder) {
   Keyboard keyboard(terminal_);
   EXPECT_FALSE(keyboard.keyWaiting());
@@ -117,8 +148,11 @@ TEST_F(PtyKeyboard, KeysTypedAheadWaitAndAreKeptInOrder) {
   EXPECT_FALSE(keyboard.keyWaiting());
 }
 
+// The keyboard's clock stands still between the two parts, so however
+// slowly the machine runs them the pause has not run out.
 TEST_F(PtyKeyboard, PartOfASequenceIsNoKeyWaiting) {
   Keyboard keyboard(terminal_);
+  keyboard.setClock([] { return std::int64_t{1000}; });
   type("\x1b[1;");
   waitUntilReadable();
   EXPECT_FALSE(keyboard.keyWaiting());

@@ -50,6 +50,11 @@ class Keyboard {
     queryTimeout_ = milliseconds;
   }
 
+  // The clock the pauses are counted on; the steady clock unless a test
+  // tells the time itself.
+  using Clock = std::function<std::int64_t()>;
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+
   void setWakeHook(std::function<void()> onWake) {
     onWake_ = std::move(onWake);
   }
@@ -67,6 +72,7 @@ class Keyboard {
   int fd_;
   KeyDecoder decoder_;
   std::function<void()> onWake_;
+  Clock clock_;
   std::deque<PcKey> keys_;
   bool hungUp_ = false;
   // The answers to a cursor query, as they come.
