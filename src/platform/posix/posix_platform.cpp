@@ -3,6 +3,7 @@
 #include "platform/posix/launch.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -152,7 +153,13 @@ bool PosixPlatform::isRedirected(StandardHandle handle) {
   return !isatty(fdOf(handle));
 }
 
+// A byte not there yet may be long in coming (a slow pipe), so the
+// terminal is first brought up to date with what the program wrote, as
+// before a wait for a key. Bytes already there are read without it, so a
+// burst of input costs no drawing between its bytes.
 int PosixPlatform::readStandardInput() {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (poll(&ready, 1, 0) == 0) flush();
   for (;;) {
     std::uint8_t byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
