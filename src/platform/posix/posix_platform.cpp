@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 extern char** environ;
 
 namespace {
@@ -27,6 +29,13 @@ constexpr std::string_view kGiveBackOnSignal =
 
 TextEncoding encodingOf(const TerminalTraits& traits) {
   return traits.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
+}
+
+// The terminal's own size may be anything its driver was told (up to
+// 65535 on each side); the program uses no more of it than it can address.
+ScreenSize bounded(ScreenSize size) {
+  return {std::min(size.width, kLargestScreen.width),
+          std::min(size.height, kLargestScreen.height)};
 }
 
 int fdOf(StandardHandle handle) {
@@ -51,7 +60,7 @@ TerminalSession& PosixPlatform::opened(TerminalSession& session) {
 }
 
 PosixPlatform::PosixPlatform()
-    : screen_(opened(session_).size(), DetectTerminalTraits()),
+    : screen_(bounded(opened(session_).size()), DetectTerminalTraits()),
       keyboard_(session_.fd(), encodingOf(screen_.traits()),
                 [this] { flush(); }) {}
 
@@ -59,7 +68,7 @@ PosixPlatform::PosixPlatform()
 
 ScreenSize PosixPlatform::takeScreenSize() {
   if (session_.takeSizeChanged()) {
-    const ScreenSize now = session_.size();
+    const ScreenSize now = bounded(session_.size());
     if (now != screen_.size()) {
       screen_.resize(now);
     } else {
