@@ -152,11 +152,17 @@ bool PosixPlatform::isRedirected(StandardHandle handle) {
   return !isatty(fdOf(handle));
 }
 
+// A Unix text file ends its lines with LF alone: such a LF is handed on as
+// the CR that ends an answer, while the LF of a DOS CR LF stays as it is.
 int PosixPlatform::readStandardInput() {
   for (;;) {
     std::uint8_t byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
+    if (n == 1) {
+      const bool unixLineEnd = byte == '\n' && !afterCarriageReturn_;
+      afterCarriageReturn_ = byte == '\r';
+      return unixLineEnd ? '\r' : byte;
+    }
     if (n < 0 && errno == EINTR) continue;
     return -1;
   }

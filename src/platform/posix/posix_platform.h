@@ -75,4 +75,5 @@ class PosixPlatform final : public Platform {
   // cannot tell.
   ScreenPosition cursor_;
   std::optional<bool> outputIsTerminal_;
+  bool afterCarriageReturn_ = false;
 };
