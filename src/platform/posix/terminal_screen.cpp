@@ -510,7 +510,8 @@ bool TerminalScreen::rewriteGap(std::string& out, int row, int toColumn) {
 void TerminalScreen::setAttribute(std::string& out, std::uint8_t attribute) {
   if (shownAttribute_ == attribute) return;
   const std::string parameters =
-      SgrParameters(shownAttribute_, attribute, traits_.colours);
+      SgrParameters(shownAttribute_, attribute, traits_.colours, traits_.bold,
+                    traits_.blink);
   if (!parameters.empty()) AppendCsi(out, parameters, 'm');
   shownAttribute_ = attribute;
 }
@@ -522,7 +523,7 @@ void TerminalScreen::setCursorShape(std::string& out, CursorShape shape) {
 }
 
 void TerminalScreen::setCursorVisible(std::string& out, bool visible) {
-  if (shownCursorVisible_ == visible) return;
+  if (!traits_.cursorVisibility || shownCursorVisible_ == visible) return;
   out += visible ? kCursorShown : kCursorHidden;
   shownCursorVisible_ = visible;
 }
