@@ -24,18 +24,6 @@ using namespace choices;
 
 const std::string kBridge = COMSPEC_PATH;
 
-// The menu's command lines, in the order of its choices.
-const std::vector<std::string> kMenuLines = {
-    "C:\\TG\\TG.BAT",
-    "C:\\TG\\TGNODE.EXE",
-    "C:\\TG\\NITEAUDT.COM",
-    "C:\\TG\\TGSYSTEM.EXE",
-    "C:\\TG\\TGDOOR.COM",
-    "C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
-    "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT",
-    "C:\\TG\\MKTGMENU.EXE",
-};
-
 // A DOS program of a few bytes: creates OUT.TXT in the current folder,
 // writes "MARKER" into it and ends through INT 21h function 4Ch.
 const std::string kMarkerProgram(
@@ -141,10 +129,19 @@ class Bridge : public ChoicesTest {
 };
 
 TEST_F(Bridge, EveryChoiceRunsItsMappedCommandOnTheTerminal) {
+  // The lines --init lists, in the order of the menu's choices.
+  ASSERT_EQ(runBridge({"--init"}).code, 0);
+  std::vector<std::string> menuLines;
+  std::istringstream lines(FileText(commands_));
+  for (std::string line; std::getline(lines, line);)
+    if (line.ends_with(" ="))
+      menuLines.push_back(line.substr(0, line.size() - 2));
+  ASSERT_EQ(menuLines.size(), 8u);
+  fs::remove(commands_);
   std::map<std::string, std::string> unix;
-  for (std::size_t i = 0; i < kMenuLines.size(); ++i)
-    unix[kMenuLines[i]] = "test -t 0 && test -t 1 && echo " +
-                          std::to_string(i + 1) + " >> '" + ran_.string() + "'";
+  for (std::size_t i = 0; i < menuLines.size(); ++i)
+    unix[menuLines[i]] = "test -t 0 && test -t 1 && echo " +
+                         std::to_string(i + 1) + " >> '" + ran_.string() + "'";
   writeCommands(unix);
   startMenu();
   std::string expected;
@@ -179,7 +176,7 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   // in lower case.
   WriteFile(home_ / "config" / "drive c" / "tg" / "niteaudt.com",
             kMarkerProgram);
-  writeCommands({{kMenuLines[0], "true"}}, "C: = drive c\n");
+  writeCommands({{"C:\\TG\\TG.BAT", "true"}}, "C: = drive c\n");
   startMenu();
   session_->send("3\r");
   const fs::path out = home_ / "config" / "drive c" / "OUT.TXT";
@@ -193,7 +190,7 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
 }
 
 TEST_F(Bridge, ALineNothingRunsIsShownThroughTheMenuUntilEnter) {
-  writeCommands({{kMenuLines[0], "true"}});
+  writeCommands({{"C:\\TG\\TG.BAT", "true"}});
   startMenu();
   session_->send("5\r");
   ASSERT_TRUE(session_->waitForText(
@@ -257,8 +254,7 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
        {"on drive C: but DOSBox is not installed"},
        127},
   };
-  WriteFile(home_ / "config" / "drive" / "TG" / "NITEAUDT.COM",
-            kMarkerProgram);
+  WriteFile(home_ / "config" / "drive" / "TG" / "NITEAUDT.COM", kMarkerProgram);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(commands_);

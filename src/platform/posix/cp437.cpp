@@ -125,3 +125,7 @@ void AppendCp437Glyph(std::string& out, std::uint8_t character, bool utf8) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+bool ShowsBlank(std::uint8_t character) {
+  return character == 0x20 || character == 0x00 || character == 0xFF;
+}

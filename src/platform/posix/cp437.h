@@ -24,6 +24,9 @@ char Cp437StandIn(std::uint8_t character);
 // glyphs are taken too: U+25B6/U+25C0 (0x10/0x11) and beta U+03B2 (0xE1).
 int Cp437FromUnicode(char32_t codePoint);
 
+// The bytes the PC shows as an empty cell: 0x20, 0x00 and 0xFF.
+bool ShowsBlank(std::uint8_t character);
+
 // Appends how a terminal is sent `character`: its glyph in UTF-8, or its
 // stand-in where the locale is not UTF-8. Never a control byte.
 void AppendCp437Glyph(std::string& out, std::uint8_t character, bool utf8);

@@ -8,10 +8,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool ShowsBlank(std::uint8_t character) {
-  return character == 0x20 || character == 0x00 || character == 0xFF;
-}
-
 }  // namespace
 
 TeletypeScreen::TeletypeScreen(ScreenSize size, TerminalTraits traits)

@@ -55,10 +55,6 @@ std::string Number(int value) { return std::to_string(value); }
 
 std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
-bool ShowsBlank(std::uint8_t character) {
-  return character == 0x20 || character == 0x00 || character == 0xFF;
-}
-
 }  // namespace
 
 TerminalScreen::TerminalScreen(ScreenSize size, TerminalTraits traits)
