@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,18 +104,32 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file's text; nullopt with errno set when it cannot be read.
+std::optional<std::string> ReadText(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+  const int error = errno;
+  close(fd);
+  errno = error;
+  if (n < 0) return std::nullopt;
+  return text;
+}
+
 // The commands, or the status to end with when the file is wrong.
 std::variant<Commands, int> ReadCommands(const CommandsLocation& location) {
-  std::ifstream in(location.path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = ReadText(location.path);
+  if (!text) {
     if (errno == ENOENT && !location.named) return Commands{};
     return Fail("cannot read " + location.path + ": " + strerror(errno) + "\n",
                 kBadFile);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::variant<Commands, ParseError> parsed = ParseCommands(
-      text.str(), Variable("HOME").value_or(""), FolderOf(location.path));
+      *text, Variable("HOME").value_or(""), FolderOf(location.path));
   if (const ParseError* error = std::get_if<ParseError>(&parsed))
     return Fail(location.path + ":" + std::to_string(error->lineNumber) + ": " +
                     error->message + "\n",
