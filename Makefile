@@ -1,4 +1,5 @@
-# `make` builds build/tdwarden, `make run` starts it in this terminal,
+# `make` builds build/tdwarden and its interpreter bridge
+# build/tdwarden-comspec, `make run` starts the menu in this terminal,
 # `make test` installs what the tests need, builds and runs every test.
 # `make install` (PREFIX=/usr/local, DESTDIR honoured), `make uninstall`,
 # `make package` (a Debian package in build/package/).
@@ -10,7 +11,7 @@ DESTDIR ?=
 .PHONY: all run test configure clean install uninstall package
 
 all: configure
-	cmake --build $(BUILD) --target tdwarden -j $(JOBS)
+	cmake --build $(BUILD) --target tdwarden tdwarden-comspec -j $(JOBS)
 
 run: all
 	./$(BUILD)/tdwarden
