@@ -39,7 +39,7 @@ TEST(CommandLine, HelpPrintsTheUsageAndLeavesTheTerminalAlone) {
   ASSERT_TRUE(help.status.exited) << Describe(help.status);
   EXPECT_EQ(help.status.code, 0);
   EXPECT_THAT(help.output, StartsWith("TIDEWARDEN 1.0"));
-  for (const char* named : {"COMSPEC", "TERM", "COLORTERM", "LANG",
+  for (const char* named : {"COMSPEC", "TERM", "COLORTERM", "NO_COLOR", "LANG",
                             "man tdwarden", "TDWARDEN.DOC"})
     EXPECT_THAT(help.output, HasSubstr(named));
   EXPECT_EQ(help.output.find('\x1b'), std::string::npos)

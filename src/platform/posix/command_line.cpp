@@ -29,6 +29,7 @@ constexpr std::string_view kUsage =
     "  COMSPEC                  the command interpreter's full path\n"
     "  TERM                     the terminal's terminfo entry\n"
     "  COLORTERM                truecolor or 24bit: the PC's exact colours\n"
+    "  NO_COLOR                 set and not empty: no colours\n"
     "  LC_ALL, LC_CTYPE, LANG   a UTF-8 locale shows the PC's symbols\n"
     "\n"
     "Manual: man tdwarden\n";
@@ -48,8 +49,7 @@ std::string CommandLineAnswer(int argc, const char* const* argv) {
   if (argc != 2) return {};
   const std::string_view argument = argv[1];
   if (argument == "--help")
-    return std::string(kUsage) + "Documentation: " + DocumentationPath() +
-           "\n";
+    return std::string(kUsage) + "Documentation: " + DocumentationPath() + "\n";
   if (argument == "--version")
     return "TIDEWARDEN 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n";
   return {};
@@ -57,7 +57,8 @@ std::string CommandLineAnswer(int argc, const char* const* argv) {
 
 std::string DocumentationPath() {
   std::array<char, 4096> self{};
-  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  const ssize_t length =
+      readlink("/proc/self/exe", self.data(), self.size() - 1);
   if (length > 0) {
     const std::string bin = ParentFolder(std::string(self.data(), length));
     const std::string installed =

@@ -14,8 +14,8 @@ namespace {
 int Print(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data() + done,
-                            text.size() - done);
+    const ssize_t n =
+        write(STDOUT_FILENO, text.data() + done, text.size() - done);
     if (n <= 0) return 1;
     done += static_cast<std::size_t>(n);
   }
