@@ -1,0 +1,345 @@
+// TDWARDEN.COM as DOSBox ran it (run_in_dosbox, a fixture of these tests):
+// the screens it left in text memory against the core's golden screens,
+// what the stand-ins under C:\TG saw, the ends, the version paths, and its
+// redirected output against the Unix program's on the same input files.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dos/dosbox_runs.h"
+#include "dos/screen_copy.h"
+#include "support/golden_screens.h"
+#include "support/screen_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dosbox::ReadBytes;
+using dosbox::ReadScreenCopies;
+using dosbox::ScreenCopy;
+using ::testing::ElementsAreArray;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+fs::path Drive(const std::string& run) {
+  return dosbox::DriveOf(DOS_RUNS_DIR, run);
+}
+
+// What a session's key script did, as KEYFEED /W wrote it.
+struct KeyScriptStatus {
+  int wordsUsed = -1, words = -1, copies = -1, madeUp = -1;
+};
+
+KeyScriptStatus StatusOf(const std::string& run, const std::string& session) {
+  const std::string bytes = ReadBytes(Drive(run) / (session + ".KST"));
+  KeyScriptStatus status;
+  if (bytes.size() != 8) return status;
+  auto word = [&](int i) {
+    return static_cast<std::uint8_t>(bytes[2 * i]) |
+           static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8;
+  };
+  return {word(0), word(1), word(2), word(3)};
+}
+
+// Every key was read, and none had to be made up: the program waited for a
+// key at each mark and asked for no more than the script holds.
+void ExpectScriptRanOut(const std::string& run, const std::string& session) {
+  const KeyScriptStatus status = StatusOf(run, session);
+  EXPECT_GT(status.words, 0) << session << ": no status written";
+  EXPECT_EQ(status.wordsUsed, status.words) << session << ": keys left over";
+  EXPECT_EQ(status.madeUp, 0) << session << ": asked for keys past the end";
+}
+
+// The copies the session's marks took, in order.
+std::vector<ScreenCopy> MarkCopies(const std::string& run,
+                                   const std::string& session) {
+  std::vector<ScreenCopy> copies;
+  for (char letter = 'A'; letter <= 'L'; ++letter) {
+    auto one = ReadScreenCopies(Drive(run) / (session + letter + ".SCR"));
+    if (one.empty()) break;
+    copies.push_back(std::move(one.front()));
+  }
+  return copies;
+}
+
+ScreenCopy DumpAfter(const std::string& run, const std::string& session) {
+  auto copies = ReadScreenCopies(Drive(run) / (session + ".SCR"));
+  EXPECT_THAT(copies, SizeIs(1)) << session << ": no screen dump";
+  if (copies.empty()) return ScreenCopy();
+  return std::move(copies.front());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return text;
+}
+
+// The golden menu as it stands while the answer is awaited: the reader's
+// question mark and blank behind the prompt, in the prompt's 1 on 0.
+std::string MenuTextAwaitingAnswer() {
+  std::vector<std::string> rows = Lines(kMenuText);
+  rows[17] += "?";
+  return Join(rows);
+}
+std::string MenuAttributesAwaitingAnswer() {
+  std::vector<std::string> rows = Lines(kMenuAttributes);
+  EXPECT_EQ(rows[17], "01*36 0E*44");
+  rows[17] = "01*38 0E*42";
+  return Join(rows);
+}
+
+void ExpectTheWaitingMenu(const ScreenCopy& copy, const std::string& what) {
+  EXPECT_EQ(ScreenText(copy.screen), MenuTextAwaitingAnswer()) << what;
+  EXPECT_EQ(AttributeMap(copy.screen), MenuAttributesAwaitingAnswer()) << what;
+  EXPECT_EQ(copy.cursor, (ScreenPosition{18, 39})) << what;
+  EXPECT_FALSE(copy.cursorHidden()) << what;
+  EXPECT_EQ(copy.firstScanLine, 7) << what << ": overwrite is the thin line";
+  EXPECT_EQ(copy.lastScanLine, 7) << what;
+}
+
+TEST(DosScreens, MenuInTextMemoryIsTheGoldenMenuAtEveryTurn) {
+  const auto copies = MarkCopies("KEYS", "MENU");
+  ASSERT_THAT(copies, SizeIs(10)) << "one copy for each of the ten menus";
+  for (std::size_t turn = 0; turn < copies.size(); ++turn)
+    ExpectTheWaitingMenu(copies[turn], "turn " + std::to_string(turn + 1));
+  ExpectScriptRanOut("KEYS", "MENU");
+}
+
+TEST(DosScreens, FarewellScreenIsTheGoldenOneWithTheCursorBelowIt) {
+  const ScreenCopy end = DumpAfter("KEYS", "MENU");
+  EXPECT_EQ(ScreenText(end.screen), kFarewellText);
+  EXPECT_EQ(AttributeMap(end.screen), kFarewellAttributes);
+  EXPECT_EQ(end.cursor, (ScreenPosition{14, 1}));
+  // The shape found at start comes back: that of a session the program
+  // ended before touching the screen.
+  const ScreenCopy untouched = DumpAfter(dosbox::kRedirectedRun, "V100");
+  EXPECT_FALSE(end.cursorHidden());
+  EXPECT_EQ(end.firstScanLine, untouched.firstScanLine);
+  EXPECT_EQ(end.lastScanLine, untouched.lastScanLine);
+}
+
+struct ExpectedCall {
+  std::string call;          // the stand-in's path, '|', its command tail
+  std::string announcement;  // on row 19 as it started
+  std::string answer;
+};
+
+TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
+  const std::string tg = " Executing TideGate 3.51....";
+  const std::string edit = " Executing EDIT To Load TG.BAT....";
+  const std::vector<ExpectedCall> expected{
+      {"C:\\TG\\STANDIN.COM| TG.BAT", tg, "1"},
+      {"C:\\TG\\TGNODE.EXE|", " Executing TG-Node....", "2"},
+      {"C:\\TG\\NITEAUDT.COM|", " Executing Night Audit....", "3"},
+      {"C:\\TG\\TGSYSTEM.EXE|", " Executing TG-System....", "4"},
+      {"C:\\TG\\TGDOOR.COM|", " Executing TG-Door....", "5"},
+      {"C:\\WINDOWS\\COMMAND\\EDIT.COM| C:\\TG\\TG.BAT", edit, "6"},
+      {"C:\\DOS\\EDIT.COM| C:\\TG\\TG.BAT", edit, "6"},
+      {"C:\\TG\\MKTGMENU.EXE|", " Executing Make TideGate Menu's....", "7"},
+      {"C:\\TG\\STANDIN.COM| TG.BAT", tg, "x"},
+  };
+  std::vector<std::string> calls;
+  for (const std::string& line : Lines(ReadBytes(Drive("KEYS") / "MENU.CTX")))
+    calls.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+  std::vector<std::string> expectedCalls;
+  for (const ExpectedCall& call : expected) expectedCalls.push_back(call.call);
+  EXPECT_THAT(calls, ElementsAreArray(expectedCalls));
+
+  const auto screens = ReadScreenCopies(Drive("KEYS") / "MENU.CSC");
+  ASSERT_THAT(screens, SizeIs(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const ScreenCopy& screen = screens[i];
+    const ExpectedCall& call = expected[i];
+    EXPECT_EQ(screen.rowText(18),
+              "  Make A Selection [1 2 3 4 5 6 7 8]? " + call.answer)
+        << call.call;
+    EXPECT_EQ(screen.rowText(19), call.announcement) << call.call;
+    for (int column = 1; column <= int(call.announcement.size()); ++column)
+      ASSERT_EQ(screen.screen.cells[18 * 80 + column - 1].attribute, 0x04)
+          << call.call << ": the announcement is red on black, column "
+          << column;
+    EXPECT_EQ(screen.rowText(20), "") << call.call;
+    EXPECT_EQ(screen.cursor, (ScreenPosition{20, 1})) << call.call;
+    EXPECT_FALSE(screen.cursorHidden()) << call.call;
+    EXPECT_EQ(screen.firstScanLine, 7) << call.call << ": the normal shape";
+    EXPECT_EQ(screen.lastScanLine, 7) << call.call;
+  }
+}
+
+TEST(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {
+  struct Case {
+    const char* session;
+    const char* typed;
+  };
+  for (const Case& c : {Case{"BREAK", "ab"}, Case{"CBREAK", "12"}}) {
+    SCOPED_TRACE(c.session);
+    const auto copies = MarkCopies("KEYS", c.session);
+    ASSERT_FALSE(copies.empty());
+    const ScreenCopy& waiting = copies.back();  // at the key prompt
+    EXPECT_EQ(waiting.rowText(18), std::string("  Make A Selection [1 2 3 4 5 "
+                                               "6 7 8]? ") +
+                                       c.typed + "*Break*");
+    EXPECT_EQ(waiting.rowText(19), "Hit any key to return to system");
+    // Keys typed ahead of the prompt were thrown away; the one typed once
+    // it waited ended the program, and nothing else was asked for.
+    ExpectScriptRanOut("KEYS", c.session);
+    const ScreenCopy end = DumpAfter("KEYS", c.session);
+    EXPECT_EQ(end.rowText(19), "Hit any key to return to system");
+    EXPECT_EQ(end.cursor, (ScreenPosition{20, 1}));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The Unix program on the same input: no terminal (a session of its own),
+// standard input from the file, standard output to a file.
+std::string RunUnix(const std::string& input, const std::string& comspec) {
+  const std::string dir = ::testing::TempDir();
+  const std::string in = dir + "dos_cross_in_" + std::to_string(getpid());
+  const std::string out = dir + "dos_cross_out_" + std::to_string(getpid());
+  {
+    FILE* f = std::fopen(in.c_str(), "wb");
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::fclose(f);
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int i = open(in.c_str(), O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(i, 0);
+    dup2(o, 1);
+    dup2(null, 2);
+    setenv("COMSPEC", comspec.c_str(), 1);
+    execl(TDWARDEN_PATH, TDWARDEN_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the Unix program did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string bytes = ReadBytes(out);
+  unlink(in.c_str());
+  unlink(out.c_str());
+  return bytes;
+}
+
+std::string UnixOutputFor(const dosbox::RedirectedCase& c) {
+  // /bin/true stands for the stand-ins: it runs and writes nothing.
+  return RunUnix(c.input, c.interpreterMissing ? dosbox::kMissingInterpreter
+                                               : "/bin/true");
+}
+
+TEST(DosCrossCheck, RedirectedOutputIsByteForByteTheUnixProgramsOutput) {
+  for (const auto& [name, c] : dosbox::RedirectedCases()) {
+    SCOPED_TRACE(name);
+    const fs::path file = Drive(dosbox::kRedirectedRun) / (name + ".OUT");
+    ASSERT_TRUE(fs::exists(file));
+    const std::string dos = ReadBytes(file);
+    EXPECT_FALSE(dos.empty());
+    EXPECT_EQ(dos, UnixOutputFor(c));
+  }
+}
+
+std::string DosOutput(const std::string& session) {
+  return ReadBytes(Drive(dosbox::kRedirectedRun) / (session + ".OUT"));
+}
+
+// The report of a raised error: its message, the module and a location.
+::testing::Matcher<std::string> EndsWithReport(const std::string& message) {
+  return ::testing::MatchesRegex(
+      "(.|\r|\n)*\r\n\r\n" + message +
+      " in module TDWARDEN at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+}
+
+// The outputs compared above are the program's, not two equal failures.
+TEST(DosCrossCheck, EachComparedOutputEndsAsItsInputSays) {
+  EXPECT_THAT(DosOutput("CHOICE"),
+              ::testing::HasSubstr("? 2\r\n Executing TG-Node....\r\n"));
+  EXPECT_THAT(DosOutput("CHOICE"),
+              ::testing::EndsWith("-=[ See TDWARDEN.DOC For More Info ]=-\r\n"
+                                  "\r\n"));
+  EXPECT_THAT(DosOutput("REDO"),
+              ::testing::HasSubstr("? 1,2\r\n\r\nRedo from start\r\n? "));
+  EXPECT_THAT(DosOutput("ENDLINE"), EndsWithReport("Input past end of file"));
+  EXPECT_THAT(DosOutput("EMPTY"), EndsWithReport("Input past end of file"));
+  EXPECT_THAT(DosOutput("CTRLC"), ::testing::EndsWith("? ab*Break*"));
+  EXPECT_THAT(DosOutput("NONE"), EndsWithReport("Illegal function call"));
+}
+
+TEST(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
+  const auto copies = MarkCopies("KEYS", "NOCMD");
+  ASSERT_THAT(copies, SizeIs(2));
+  const ScreenCopy& waiting = copies[1];
+  // The report is the one the Unix program writes for the same failure,
+  // location and all.
+  const std::vector<std::string> unix = Lines(
+      UnixOutputFor(dosbox::RedirectedCases().at("NONE")));
+  ASSERT_FALSE(unix.empty());
+  std::string report = unix.back();
+  report.erase(report.find_last_not_of('\r') + 1);
+  ASSERT_THAT(report, StartsWith("Illegal function call in module TDWARDEN"));
+  EXPECT_EQ(waiting.rowText(19), " Executing TideGate 3.51....");
+  EXPECT_EQ(waiting.rowText(20), "");
+  EXPECT_EQ(waiting.rowText(21), report);
+  EXPECT_EQ(waiting.rowText(22), "");
+  EXPECT_EQ(waiting.rowText(23), "Hit any key to return to system");
+  ExpectScriptRanOut("KEYS", "NOCMD");
+  EXPECT_EQ(ReadBytes(Drive("KEYS") / "NOCMD.CTX"), "") << "nothing ran";
+}
+
+TEST(DosVersions, OlderDosEndsBeforeTheProgramTouchesTheScreen) {
+  const std::string run = dosbox::kRedirectedRun;
+  // 2.00: the start-up failure, on a new line, and no key prompt.
+  EXPECT_EQ(DosOutput("V200"), "\r\nRequires DOS 2.10 or later\r\n");
+  const ScreenCopy two = DumpAfter(run, "V200");
+  EXPECT_EQ(two.rowText(1), "before") << "the screen was not cleared";
+  EXPECT_EQ(two.rowText(2), "");
+  EXPECT_EQ(two.rowText(3), "Requires DOS 2.10 or later");
+  EXPECT_EQ(two.cursor, (ScreenPosition{4, 1}));
+  // 1.00: the silent end.
+  const fs::path silent = Drive(run) / "V100.OUT";
+  EXPECT_TRUE(fs::exists(silent));
+  EXPECT_EQ(ReadBytes(silent), "");
+  const ScreenCopy one = DumpAfter(run, "V100");
+  EXPECT_EQ(one.rowText(1), "before");
+  EXPECT_EQ(one.rowText(2), "");
+  EXPECT_EQ(one.cursor, (ScreenPosition{2, 1}));
+  for (const char* session : {"V200", "V100"}) {
+    const KeyScriptStatus status = StatusOf(run, session);
+    EXPECT_EQ(status.words, 0) << session;
+    EXPECT_EQ(status.madeUp, 0) << session << ": it asked for a key";
+  }
+}
+
+}  // namespace
