@@ -54,6 +54,25 @@ enum class LaunchResult : std::uint8_t {
   Ran,            // the interpreter started and has ended, however it ended
   OutOfMemory,    // the system had no room to start it
   CouldNotStart,  // any other reason it was not started
+  DeviceFailed,   // a device failed while it was loaded (lastDeviceFailure)
+};
+
+// How the system answered a start-up check or a change of the program's
+// memory. Unix has nothing to check and always answers Ready.
+enum class SystemAnswer : std::uint8_t {
+  Ready,
+  TooOld,              // the DOS version is older than the program needs
+  MemoryChainDamaged,  // the system says its memory chain is damaged
+  MemoryRefused,       // any other unexpected answer of the memory services
+  NotEnoughMemory,     // memory given back before a launch cannot be had again
+};
+
+// A device that failed inside a system call, as the system reported it (on
+// the PC, to the critical-error handler, which abandons the call).
+struct DeviceFailure {
+  std::uint8_t code = 0;  // the driver's: 00h write-protected, 02h not ready..
+  bool onDiskDrive = false;
+  std::uint16_t extendedError = 0;  // 0 where the system gives none
 };
 
 class Platform {
@@ -134,10 +153,25 @@ class Platform {
   virtual LaunchResult runInterpreter(std::string_view interpreter,
                                       std::string_view commandLine) = 0;
 
+  // The program's memory, given back to the system for one launch (all it
+  // can spare) and taken again afterwards, as much as the system offers.
+  virtual SystemAnswer lendMemory() = 0;
+  virtual SystemAnswer reclaimMemory() = 0;
+  // What failed when runInterpreter answered DeviceFailed.
+  virtual DeviceFailure lastDeviceFailure() = 0;
+
   // --- the program's life -------------------------------------------------
-  // Takes the settings the program runs with (on Unix: raw mode, signals).
+  // The checks and settings that come before the screen is set up (on the
+  // PC: the DOS version, the memory block cut back to the program, the
+  // traps, the machine's model and keyboard).
+  virtual SystemAnswer checkSystem() = 0;
+  // After the screen's set up: all the memory the program may hold.
+  virtual SystemAnswer takeMemory() = 0;
+  // Takes the settings the program runs with (on Unix: raw mode, signals;
+  // on the PC: break checking off).
   virtual void takeSystemSettings() = 0;
-  // Gives back everything takeSystemSettings took, exactly as found.
+  // Gives back everything the steps above took, exactly as found; after an
+  // end during start-up, only what was taken by then.
   virtual void restoreSystemSettings() = 0;
   // Lets time pass, without using the processor.
   virtual void pause(int milliseconds) = 0;

@@ -157,6 +157,22 @@ LaunchResult FakePlatform::runInterpreter(std::string_view interpreter,
   return launchResult;
 }
 
+SystemAnswer FakePlatform::lendMemory() {
+  events.push_back("lendMemory");
+  return lendMemoryAnswer;
+}
+SystemAnswer FakePlatform::reclaimMemory() {
+  events.push_back("reclaimMemory");
+  return reclaimMemoryAnswer;
+}
+SystemAnswer FakePlatform::checkSystem() {
+  events.push_back("checkSystem");
+  return checkSystemAnswer;
+}
+SystemAnswer FakePlatform::takeMemory() {
+  events.push_back("takeMemory");
+  return takeMemoryAnswer;
+}
 void FakePlatform::takeSystemSettings() {
   events.push_back("takeSystemSettings");
 }

@@ -59,6 +59,12 @@ class FakePlatform final : public Platform {
   std::vector<std::string> environment;
   ScreenPosition cursorReport{1, 1};  // what readCursorPosition answers
   LaunchResult launchResult = LaunchResult::Ran;
+  DeviceFailure deviceFailure;  // what lastDeviceFailure answers
+  // How each start-up check and memory step answers.
+  SystemAnswer checkSystemAnswer = SystemAnswer::Ready;
+  SystemAnswer takeMemoryAnswer = SystemAnswer::Ready;
+  SystemAnswer lendMemoryAnswer = SystemAnswer::Ready;
+  SystemAnswer reclaimMemoryAnswer = SystemAnswer::Ready;
   // Runs in place of the launched program (to scribble on the screen, say).
   std::function<void(FakePlatform&)> duringLaunch;
 
@@ -100,6 +106,11 @@ class FakePlatform final : public Platform {
   void reclaimSignalHandling() override;
   LaunchResult runInterpreter(std::string_view interpreter,
                               std::string_view commandLine) override;
+  SystemAnswer lendMemory() override;
+  SystemAnswer reclaimMemory() override;
+  DeviceFailure lastDeviceFailure() override { return deviceFailure; }
+  SystemAnswer checkSystem() override;
+  SystemAnswer takeMemory() override;
   void takeSystemSettings() override;
   void restoreSystemSettings() override;
   void pause(int milliseconds) override;

@@ -157,7 +157,8 @@ TEST_F(LifecycleTest, StartUpTakesTheSettingsThenRunsTheMenuAndEndsNormally) {
   EXPECT_EQ(run([&](Services& s) {
               ran = true;
               EXPECT_EQ(platform.events,
-                        std::vector<std::string>{"takeSystemSettings"});
+                        (std::vector<std::string>{"checkSystem", "takeMemory",
+                                                  "takeSystemSettings"}));
               EXPECT_TRUE(s.lifecycle.redirection().outputRedirected);
               EXPECT_FALSE(s.lifecycle.redirection().inputRedirected);
               s.console.writeLine("x");  // redirected by start-up
@@ -167,9 +168,10 @@ TEST_F(LifecycleTest, StartUpTakesTheSettingsThenRunsTheMenuAndEndsNormally) {
   EXPECT_EQ(platform.standardOutput, "x\r\n");
   EXPECT_EQ(lifecycle.currentError(), 0);
   // Text sent elsewhere leaves the screen untouched: nothing to give back.
-  EXPECT_EQ(platform.events, (std::vector<std::string>{"takeSystemSettings",
-                                                       "restoreSystemSettings",
-                                                       "endProgram 0"}));
+  EXPECT_EQ(platform.events,
+            (std::vector<std::string>{
+                "checkSystem", "takeMemory", "takeSystemSettings",
+                "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, EveryEndGivesBackTheScreenThenTheSettingsThenExits) {
@@ -179,10 +181,11 @@ TEST_F(LifecycleTest, EveryEndGivesBackTheScreenThenTheSettingsThenExits) {
               s.lifecycle.RaiseError(5, {0x1000, 0x0010});
             }),
             0);
-  EXPECT_EQ(eventsWithout("readCursorPosition"),
-            (std::vector<std::string>{"takeSystemSettings", "discardTypeAhead",
-                                      "restoreScreen", "restoreSystemSettings",
-                                      "endProgram 0"}));
+  EXPECT_EQ(
+      eventsWithout("readCursorPosition"),
+      (std::vector<std::string>{
+          "checkSystem", "takeMemory", "takeSystemSettings", "discardTypeAhead",
+          "restoreScreen", "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ErrorTrapTakesTheCodeAndTheProgramGoesOn) {
@@ -210,8 +213,9 @@ TEST_F(LifecycleTest, BreakWritesRightBehindTheTypedTextThenThePrompt) {
   EXPECT_EQ(platform.standardOutput, kKeyPrompt);
   EXPECT_EQ(eventsWithout("readCursorPosition"),
             (std::vector<std::string>{
-                "takeSystemSettings", "discardTypeAhead", "discardTypeAhead",
-                "restoreScreen", "restoreSystemSettings", "endProgram 0"}));
+                "checkSystem", "takeMemory", "takeSystemSettings",
+                "discardTypeAhead", "discardTypeAhead", "restoreScreen",
+                "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
@@ -228,8 +232,9 @@ TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
   // ...and the end shows it where the report left it, asked once.
   EXPECT_EQ(eventsWithout("discardTypeAhead"),
             (std::vector<std::string>{
-                "takeSystemSettings", "readCursorPosition", "restoreScreen",
-                "restoreSystemSettings", "endProgram 0"}));
+                "checkSystem", "takeMemory", "takeSystemSettings",
+                "readCursorPosition", "restoreScreen", "restoreSystemSettings",
+                "endProgram 0"}));
   EXPECT_EQ(platform.cursorAt, (ScreenPosition{21, 1}));
 }
 
