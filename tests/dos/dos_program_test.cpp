@@ -119,6 +119,13 @@ void ExpectTheWaitingMenu(const ScreenCopy& copy, const std::string& what) {
   EXPECT_EQ(copy.lastScanLine, 7) << what;
 }
 
+TEST(DosRuns, EveryRunReachedTheEndOfItsBatchFile) {
+  for (const dosbox::Run& run : dosbox::Runs())
+    EXPECT_TRUE(fs::exists(Drive(run.name) / "DONE.TXT"))
+        << run.name << " was killed, or DOSBox ended early: the first "
+        << "session without its files is the one that hung";
+}
+
 TEST(DosScreens, MenuInTextMemoryIsTheGoldenMenuAtEveryTurn) {
   const auto copies = MarkCopies("KEYS", "MENU");
   ASSERT_THAT(copies, SizeIs(10)) << "one copy for each of the ten menus";
@@ -134,7 +141,7 @@ TEST(DosScreens, FarewellScreenIsTheGoldenOneWithTheCursorBelowIt) {
   EXPECT_EQ(end.cursor, (ScreenPosition{14, 1}));
   // The shape found at start comes back: that of a session the program
   // ended before touching the screen.
-  const ScreenCopy untouched = DumpAfter(dosbox::kRedirectedRun, "V100");
+  const ScreenCopy untouched = DumpAfter(dosbox::kVersionRun, "V100");
   EXPECT_FALSE(end.cursorHidden());
   EXPECT_EQ(end.firstScanLine, untouched.firstScanLine);
   EXPECT_EQ(end.lastScanLine, untouched.lastScanLine);
@@ -275,10 +282,18 @@ std::string DosOutput(const std::string& session) {
   return ReadBytes(Drive(dosbox::kRedirectedRun) / (session + ".OUT"));
 }
 
-// The report of a raised error: its message, the module and a location.
-::testing::Matcher<std::string> EndsWithReport(const std::string& message) {
+// The report of a raised error right behind `before`: its message, the
+// module and a location.
+::testing::Matcher<std::string> EndsWithReport(const std::string& before,
+                                               const std::string& message) {
+  std::string literal;
+  for (char c : before + message) {
+    if (std::string_view("\\.[]()*+?{}|^$").find(c) != std::string_view::npos)
+      literal += '\\';
+    literal += c;
+  }
   return ::testing::MatchesRegex(
-      "(.|\r|\n)*\r\n\r\n" + message +
+      "(.|\r|\n)*" + literal +
       " in module TDWARDEN at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 }
 
@@ -291,10 +306,17 @@ TEST(DosCrossCheck, EachComparedOutputEndsAsItsInputSays) {
                                   "\r\n"));
   EXPECT_THAT(DosOutput("REDO"),
               ::testing::HasSubstr("? 1,2\r\n\r\nRedo from start\r\n? "));
-  EXPECT_THAT(DosOutput("ENDLINE"), EndsWithReport("Input past end of file"));
-  EXPECT_THAT(DosOutput("EMPTY"), EndsWithReport("Input past end of file"));
-  EXPECT_THAT(DosOutput("CTRLC"), ::testing::EndsWith("? ab*Break*"));
-  EXPECT_THAT(DosOutput("NONE"), EndsWithReport("Illegal function call"));
+  // The line cut short by the file's end goes out only in the report's line
+  // end.
+  for (const char* cut : {"ENDLINE", "EMPTY"})
+    EXPECT_THAT(DosOutput(cut), EndsWithReport("8]? \r\n",
+                                               "Input past end of file"))
+        << cut;
+  // A redirected line goes out at its Enter, so none of it shows here.
+  EXPECT_THAT(DosOutput("CTRLC"), ::testing::EndsWith("8]? *Break*"));
+  EXPECT_THAT(DosOutput("NONE"),
+              EndsWithReport("? 5\r\n Executing TG-Door....\r\n\r\n",
+                             "Illegal function call"));
 }
 
 TEST(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
@@ -303,8 +325,8 @@ TEST(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
   const ScreenCopy& waiting = copies[1];
   // The report is the one the Unix program writes for the same failure,
   // location and all.
-  const std::vector<std::string> unix = Lines(
-      UnixOutputFor(dosbox::RedirectedCases().at("NONE")));
+  const std::vector<std::string> unix =
+      Lines(RunUnix("1\r\n", dosbox::kMissingInterpreter));
   ASSERT_FALSE(unix.empty());
   std::string report = unix.back();
   report.erase(report.find_last_not_of('\r') + 1);
@@ -319,9 +341,10 @@ TEST(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
 }
 
 TEST(DosVersions, OlderDosEndsBeforeTheProgramTouchesTheScreen) {
-  const std::string run = dosbox::kRedirectedRun;
+  const std::string run = dosbox::kVersionRun;
   // 2.00: the start-up failure, on a new line, and no key prompt.
-  EXPECT_EQ(DosOutput("V200"), "\r\nRequires DOS 2.10 or later\r\n");
+  EXPECT_EQ(ReadBytes(Drive(run) / "V200.OUT"),
+            "\r\nRequires DOS 2.10 or later\r\n");
   const ScreenCopy two = DumpAfter(run, "V200");
   EXPECT_EQ(two.rowText(1), "before") << "the screen was not cleared";
   EXPECT_EQ(two.rowText(2), "");

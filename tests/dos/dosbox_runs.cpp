@@ -48,7 +48,12 @@ Run RedirectedRun() {
       session.commands.push_back("set COMSPEC=Z:\\COMMAND.COM");
     run.sessions.push_back(session);
   }
-  // The versions, last: each leaves a line on the screen first, to show
+  return run;
+}
+
+Run VersionRun() {
+  Run run{kVersionRun, {}, {}};
+  // Each leaves a line on the screen first, to show
   // whether the program touched the screen, and watches the keyboard.
   for (const auto& [name, version] :
        {std::pair{"V200", "2 0"}, std::pair{"V100", "1 0"}}) {
@@ -64,22 +69,23 @@ Run RedirectedRun() {
 
 }  // namespace
 
-const std::map<std::string, RedirectedCase>& RedirectedCases() {
-  static const std::map<std::string, RedirectedCase> cases{
+const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
+  static const std::vector<std::pair<std::string, RedirectedCase>> cases{
       {"CHOICE", {"2\r\n\r\n 8 \r\n"}},
       {"REDO", {"1,2\r\n\"8\"\r\n"}},
       {"ENDLINE", {"3\r\n8"}},  // the file ends inside a line
       {"EMPTY", {""}},
-      {"CTRLC", {"ab\x03x\r\n"}},
       {"CONTROL", {"\t\x01x\x7f\x1b" "9\r\n8\r\n"}},
       {"LONG", {std::string(300, '7') + "\r\n8\r\n"}},
       {"NONE", {"5\r\n", true}},
+      {"CTRLC", {"ab\x03x\r\n"}},
   };
   return cases;
 }
 
 const std::vector<Run>& Runs() {
-  static const std::vector<Run> runs{KeyboardRun(), RedirectedRun()};
+  static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
+                                     VersionRun()};
   return runs;
 }
 

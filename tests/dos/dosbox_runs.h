@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/key_names.h"
@@ -42,9 +43,11 @@ struct RedirectedCase {
   bool interpreterMissing = false;  // COMSPEC names a file that is not there
 };
 
-// By the session's name, which also names <name>.IN and <name>.OUT on C:.
-const std::map<std::string, RedirectedCase>& RedirectedCases();
+// By the session's name, which also names <name>.IN and <name>.OUT on C:,
+// in the order they run.
+const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases();
 inline const std::string kRedirectedRun = "REDIR";
+inline const std::string kVersionRun = "VERSION";
 
 // The interpreter path that names no file, the same on both systems.
 inline const std::string kMissingInterpreter = "C:\\NOPE\\COMMAND.COM";

@@ -1,7 +1,9 @@
 // Lays out every run of dosbox_runs.h and runs them side by side in DOSBox,
 // headless, each bounded in time. DOSBox always exits with 0 and a stuck DOS
 // program never ends it, so a run counts as done only when its batch file
-// wrote its last file; a run that takes too long is killed.
+// wrote its last file; a run that takes too long is killed. An unfinished
+// run is reported here and judged by the tests, which name what is missing;
+// only a DOSBox that cannot be started fails this step.
 //
 // run_in_dosbox TDWARDEN.COM HELPERS-FOLDER RUNS-FOLDER [SECONDS]
 
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     LayOutDrive(run, drive, program, helpers);
     started.push_back(Start(runs, drive, seconds));
   }
-  int failures = 0;
+  int failures = 0, unfinished = 0;
   for (std::size_t i = 0; i < started.size(); ++i) {
     const std::string& name = dosbox::Runs()[i].name;
     int status = 0;
@@ -162,12 +164,12 @@ int main(int argc, char** argv) {
                    "run %s: did not finish within %d s (see %s.log and the "
                    "files its sessions left)\n",
                    name.c_str(), seconds, drive.string().c_str());
-      ++failures;
+      ++unfinished;
     }
   }
   const double took = std::chrono::duration<double>(
                           std::chrono::steady_clock::now() - start).count();
   std::printf("%zu DOSBox runs in %.1f s, %d unfinished\n", started.size(),
-              took, failures);
+              took, unfinished);
   return failures == 0 ? 0 : 1;
 }

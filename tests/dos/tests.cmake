@@ -45,7 +45,7 @@ target_link_libraries(dosbox_runs PUBLIC test_support)
 
 add_executable(run_in_dosbox tests/dos/run_in_dosbox.cpp)
 target_link_libraries(run_in_dosbox PRIVATE dosbox_runs)
-add_dependencies(run_in_dosbox dos_helpers)
+add_dependencies(run_in_dosbox dos_helpers tdwarden_dos)
 
 add_test(NAME DosProgramRunsInDosbox
          COMMAND run_in_dosbox ${TDWARDEN_COM} ${DOS_HELPERS_DIR}
