@@ -126,6 +126,27 @@ TEST(DosRuns, EveryRunReachedTheEndOfItsBatchFile) {
         << "session without its files is the one that hung";
 }
 
+// The helpers on a program of their own: the keys as the BIOS gives them,
+// the marks held until the program waits (by looking twice, and by DOS's
+// wait), the key typed ahead of DOS's wait thrown away, the screen copied.
+TEST(DosHelpers, KeyFeedAndScreenDumpWorkOnAProgramOfTheirOwn) {
+  const std::string run = dosbox::kToolRun;
+  EXPECT_EQ(ReadBytes(Drive(run) / "ECHO.OUT"),
+            std::string("\x61\x1E\x62\x30\x0D\x1C\x79\x00", 8));
+  ExpectScriptRanOut(run, "ECHO");
+  const auto copies = MarkCopies(run, "ECHO");
+  ASSERT_THAT(copies, SizeIs(2));
+  for (const ScreenCopy& copy : copies) {
+    EXPECT_EQ(copy.rowText(1), "ready");
+    EXPECT_EQ(copy.screen.cells[0].attribute, 0x07);
+    EXPECT_EQ(copy.cursor, (ScreenPosition{2, 1}));
+  }
+  const ScreenCopy end = DumpAfter(run, "ECHO");
+  EXPECT_EQ(end.rowText(1), "ready");
+  EXPECT_EQ(end.rowText(2), "");
+  EXPECT_EQ(end.cursor, (ScreenPosition{2, 1}));
+}
+
 TEST(DosScreens, MenuInTextMemoryIsTheGoldenMenuAtEveryTurn) {
   const auto copies = MarkCopies("KEYS", "MENU");
   ASSERT_THAT(copies, SizeIs(10)) << "one copy for each of the ten menus";

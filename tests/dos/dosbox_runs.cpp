@@ -1,6 +1,7 @@
 #include "dos/dosbox_runs.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace dosbox {
 
@@ -67,6 +68,16 @@ Run VersionRun() {
   return run;
 }
 
+// The helpers on a program of their own, so that a fault of theirs shows
+// apart from the menu's: a key typed ahead of DOS's wait is thrown away.
+Run ToolRun() {
+  return {kToolRun,
+          {},
+          {{"ECHO",
+            chars("ab") + Keys{kMark, "Enter", "Ctrl+C", kMark, "y"},
+            {"cls", "echo ready", "KEYECHO >ECHO.OUT", "SCRDUMP ECHO.SCR"}}}};
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
@@ -85,7 +96,7 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 
 const std::vector<Run>& Runs() {
   static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
-                                     VersionRun()};
+                                     VersionRun(), ToolRun()};
   return runs;
 }
 
@@ -95,6 +106,8 @@ std::filesystem::path DriveOf(const std::filesystem::path& runs,
 }
 
 std::string ScriptBytes(const Keys& keys) {
+  // KEYFEED holds 512 words; a longer script would be cut short unseen.
+  if (keys.size() > 512) throw std::length_error("a key script past 512 keys");
   std::string bytes;
   for (const std::string& name : keys) {
     std::uint16_t word = 0xFFFF;

@@ -48,6 +48,7 @@ struct RedirectedCase {
 const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases();
 inline const std::string kRedirectedRun = "REDIR";
 inline const std::string kVersionRun = "VERSION";
+inline const std::string kToolRun = "TOOLS";
 
 // The interpreter path that names no file, the same on both systems.
 inline const std::string kMissingInterpreter = "C:\\NOPE\\COMMAND.COM";

@@ -61,6 +61,7 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
   Copy(program, drive / "TDWARDEN.COM");
   Copy(helpers / "KEYFEED.COM", drive / "KEYFEED.COM");
   Copy(helpers / "SCRDUMP.COM", drive / "SCRDUMP.COM");
+  Copy(helpers / "KEYECHO.COM", drive / "KEYECHO.COM");
   const fs::path standIn = helpers / "STANDIN.COM";
   for (const char* name :
        {"TG/STANDIN.COM", "TG/TGNODE.EXE", "TG/NITEAUDT.COM", "TG/TGSYSTEM.EXE",

@@ -8,7 +8,7 @@ find_program(DOSBOX NAMES dosbox)
 set(DOS_HELPERS_SOURCE ${CMAKE_SOURCE_DIR}/tests/dos/helpers)
 set(DOS_HELPERS_DIR ${CMAKE_BINARY_DIR}/dos/helpers)
 set(DOS_HELPER_FILES "")
-foreach(helper keyfeed scrdump standin)
+foreach(helper keyfeed scrdump standin keyecho)
   string(TOUPPER ${helper}.COM output)
   set(output ${DOS_HELPERS_DIR}/${output})
   set(objects ${DOS_HELPERS_DIR}/${helper}.o ${DOS_HELPERS_DIR}/screen_copy.o)
@@ -21,7 +21,7 @@ foreach(helper keyfeed scrdump standin)
     VERBATIM)
   list(APPEND DOS_HELPER_FILES ${output})
 endforeach()
-foreach(source keyfeed scrdump standin screen_copy)
+foreach(source keyfeed scrdump standin keyecho screen_copy)
   add_custom_command(
     OUTPUT ${DOS_HELPERS_DIR}/${source}.o
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_HELPERS_DIR}
