@@ -40,7 +40,6 @@ Lifecycle::Lifecycle(Platform& platform, Console& console)
 void Lifecycle::StartUp(Services& services, MenuCycleFunction menuCycle) {
   endIfFailed(platform_.checkSystem());
   console_.setUp();
-  consoleSetUp_ = true;
   endIfFailed(platform_.takeMemory());
   redirection_.outputRedirected =
       platform_.isRedirected(StandardHandle::Output);
@@ -140,9 +139,9 @@ void Lifecycle::writeHex(std::uint16_t value) {
 // writes at the screen's cursor: the display's cursor is put where the
 // Console's stands, and after the text the Console no longer knows it.
 void Lifecycle::placeCursorForStandardOutput() {
-  // Before set up the Console knows nothing; the report starts where the
-  // display's cursor stands.
-  if (redirection_.outputRedirected || !consoleSetUp_) return;
+  // Until the Console first touches the screen the display's cursor is
+  // where the system left it, and the report starts there.
+  if (redirection_.outputRedirected || !console_.touched()) return;
   const ScreenPosition at = console_.cursor();
   platform_.placeCursor({at.row, std::min(at.column, console_.screenWidth())});
 }

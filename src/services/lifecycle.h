@@ -93,5 +93,4 @@ class Lifecycle {
   ErrorTrap errorTrap_;
   ErrorCode currentError_ = 0;
   bool keyboardGone_ = false;
-  bool consoleSetUp_ = false;
 };

@@ -257,3 +257,49 @@ TEST_F(LifecycleTest, ReportAfterAChildAppliesTheLastRowRuleFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Start-up failures end the program with the message alone and never wait
+// for a key, redirected or not; a system too old ends it before the screen
+// is looked at, so the menu never runs and nothing of the screen is asked.
+TEST(StartUpFailure, EndsWithTheMessageAloneAndGivesBackWhatWasTaken) {
+  struct Case {
+    SystemAnswer checkSystem;
+    SystemAnswer takeMemory;
+    std::string report;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {SystemAnswer::TooOld,
+       SystemAnswer::Ready,
+       "\r\nRequires DOS 2.10 or later\r\n",
+       {"checkSystem", "restoreSystemSettings", "endProgram 0"}},
+      {SystemAnswer::Ready,
+       SystemAnswer::MemoryChainDamaged,
+       "\r\nDOS memory-arena error\r\n",
+       {"checkSystem", "takeMemory", "restoreSystemSettings", "endProgram 0"}},
+      {SystemAnswer::Ready,
+       SystemAnswer::MemoryRefused,
+       "\r\nFar heap corrupt\r\n",
+       {"checkSystem", "takeMemory", "restoreSystemSettings", "endProgram 0"}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.checkSystemAnswer = c.checkSystem;
+    platform.takeMemoryAnswer = c.takeMemory;
+    platform.keysAfterDiscard.push_back({KeyStatus::Key, {'k', 0x25}});
+    Services services(platform);
+    bool menuRan = false;
+    gMenuCycle = [&](Services&) { menuRan = true; };
+    EXPECT_THROW(services.lifecycle.StartUp(services, RunTestMenuCycle),
+                 ProgramEnded);
+    EXPECT_FALSE(menuRan);
+    EXPECT_EQ(platform.standardOutput, c.report);
+    EXPECT_EQ(platform.events, c.events);
+    EXPECT_EQ(platform.keysAfterDiscard.size(), 1u) << "waited for a key";
+    EXPECT_EQ(platform.cellRunsWritten, 0);
+  }
+}
+
+}  // namespace
