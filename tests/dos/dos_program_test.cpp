@@ -149,10 +149,22 @@ TEST(DosHelpers, KeyFeedAndScreenDumpWorkOnAProgramOfTheirOwn) {
 
 TEST(DosScreens, MenuInTextMemoryIsTheGoldenMenuAtEveryTurn) {
   const auto copies = MarkCopies("KEYS", "MENU");
-  ASSERT_THAT(copies, SizeIs(10)) << "one copy for each of the ten menus";
-  for (std::size_t turn = 0; turn < copies.size(); ++turn)
+  ASSERT_THAT(copies, SizeIs(12)) << "one copy for each of the twelve menus";
+  // The first, then after each choice, after an answer that is none, and
+  // after the empty answer; the last after Ctrl+T twice.
+  for (std::size_t turn : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
     ExpectTheWaitingMenu(copies[turn], "turn " + std::to_string(turn + 1));
   ExpectScriptRanOut("KEYS", "MENU");
+}
+
+TEST(DosScreens, FunctionKeyLineStandsOnTheLastRowOfTextMemory) {
+  const auto copies = MarkCopies("KEYS", "MENU");
+  ASSERT_THAT(copies, SizeIs(12));
+  std::vector<std::string> rows = Lines(MenuTextAwaitingAnswer());
+  rows[24] = Lines(kMenuTextWithFunctionKeys)[24];
+  EXPECT_EQ(ScreenText(copies[10].screen), Join(rows));
+  EXPECT_EQ(AttributeMap(copies[10].screen), MenuAttributesAwaitingAnswer());
+  EXPECT_EQ(copies[10].cursor, (ScreenPosition{18, 39}));
 }
 
 TEST(DosScreens, FarewellScreenIsTheGoldenOneWithTheCursorBelowIt) {

@@ -10,11 +10,14 @@ namespace {
 Keys Answer(std::string_view text) { return chars(text) + Keys{"Enter"}; }
 
 // The keyboard sessions. Every mark copies the screen while the program
-// waits: the first at the menu, then each menu drawn after a choice.
+// waits: the first at the menu, then each menu drawn after an answer.
 Run KeyboardRun() {
   Keys menu{kMark};
   for (const char* answer : {"1", "2", "3", "4", "5", "6", "7", "x", ""})
     menu = menu + Answer(answer) + Keys{kMark};
+  // The function-key line on, then off again, each seen at the next draw.
+  for (int twice = 0; twice < 2; ++twice)
+    menu = menu + Keys{"Ctrl+T"} + Answer("") + Keys{kMark};
   menu = menu + Answer("8");
   return {
       "KEYS",

@@ -50,6 +50,13 @@ inline const std::string kMenuAttributes =
     "01*36 0E*44\n"
     "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n";
 
+// The menu with the function-key line switched on: the labels on row 25,
+// in the attributes of the menu's clear.
+inline const std::string kMenuTextWithFunctionKeys =
+    kMenuText.substr(0, kMenuText.size() - 1) +
+    "1       2       3       4       5       6       7       8"
+    "       9       10\n";
+
 inline const std::string kFarewellText =
     "\n\n\n\n"
     "                            -=[ TIDEWARDEN 1.0 ]=-\n"

@@ -50,11 +50,7 @@ TEST_F(MenuScreenTest, RedrawOverAScribbledScreenGivesTheSameScreen) {
 TEST_F(MenuScreenTest, LastRowShowsTheFunctionKeyLineWhenSwitchedOn) {
   console.switchFunctionKeyLine();
   MenuScreen(services);
-  std::string expected = kMenuText;
-  expected.replace(expected.size() - 1, 1,
-                   "1       2       3       4       5       6       7       8"
-                   "       9       10\n");
-  EXPECT_EQ(ScreenText(platform), expected);
+  EXPECT_EQ(ScreenText(platform), kMenuTextWithFunctionKeys);
   EXPECT_EQ(AttributeMap(platform), kMenuAttributes);
   EXPECT_EQ(console.cursor(), (ScreenPosition{18, 37}));
 }
