@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ostream>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -225,6 +227,78 @@ TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
     EXPECT_FALSE(screen.cursorHidden()) << call.call;
     EXPECT_EQ(screen.firstScanLine, 7) << call.call << ": the normal shape";
     EXPECT_EQ(screen.lastScanLine, 7) << call.call;
+  }
+}
+
+// The system state as SYSSTATE and the stand-ins write it: the vectors
+// 00h, 04h, 08h, 09h, 1Bh, 1Ch, 23h, 24h (segment:offset), then break
+// checking.
+struct SystemState {
+  std::vector<std::uint32_t> vectors;
+  int breakChecking = -1;
+  friend bool operator==(const SystemState&, const SystemState&) = default;
+};
+constexpr std::size_t kStateSize = 33;
+enum VectorIndex { kDivide, kOverflow, kTimer, kKeyboard, kCtrlBreak,
+                   kClockTick, kCtrlC, kCriticalError };
+
+std::vector<SystemState> ReadStates(const fs::path& file) {
+  const std::string bytes = ReadBytes(file);
+  std::vector<SystemState> states;
+  for (std::size_t at = 0; at + kStateSize <= bytes.size(); at += kStateSize) {
+    SystemState& state = states.emplace_back();
+    for (std::size_t v = 0; v < 8; ++v) {
+      std::uint32_t word = 0;
+      for (int b = 3; b >= 0; --b)
+        word = word << 8 | static_cast<std::uint8_t>(bytes[at + 4 * v + b]);
+      state.vectors.push_back(word);
+    }
+    state.breakChecking = static_cast<std::uint8_t>(bytes[at + 32]);
+  }
+  return states;
+}
+
+void PrintTo(const SystemState& state, std::ostream* out) {
+  char text[16];
+  for (std::uint32_t v : state.vectors) {
+    std::snprintf(text, sizeof text, "%04X:%04X ", v >> 16, v & 0xFFFF);
+    *out << text;
+  }
+  *out << "break " << state.breakChecking;
+}
+
+// Before each keyboard session break checking was turned on; every end
+// gives back exactly what it found, vectors and setting.
+TEST(DosSystemState, EveryEndGivesBackTheVectorsAndBreakChecking) {
+  for (const dosbox::Run& run : dosbox::Runs())
+    for (const dosbox::Session& session : run.sessions) {
+      if (!session.keys) continue;
+      SCOPED_TRACE(session.name);
+      const auto before = ReadStates(Drive(run.name) / (session.name + ".SYB"));
+      const auto after = ReadStates(Drive(run.name) / (session.name + ".SYA"));
+      ASSERT_THAT(before, SizeIs(1));
+      ASSERT_THAT(after, SizeIs(1));
+      EXPECT_EQ(before[0].breakChecking, 1);
+      EXPECT_EQ(after[0], before[0]);
+    }
+}
+
+// Each child gets the system's divide handler, the timer, keyboard and
+// clock-tick handlers and the break setting found at start; the program's
+// critical-error handler stays in force while the interpreter loads.
+TEST(DosSystemState, EachChildIsLentTheSettingsFoundAtStart) {
+  const auto before = ReadStates(Drive("KEYS") / "MENU.SYB");
+  ASSERT_THAT(before, SizeIs(1));
+  const auto children = ReadStates(Drive("KEYS") / "MENU.CSY");
+  ASSERT_THAT(children, SizeIs(9)) << "one for each call of the stand-ins";
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    SCOPED_TRACE("call " + std::to_string(i + 1));
+    const SystemState& child = children[i];
+    for (VectorIndex v : {kDivide, kTimer, kKeyboard, kCtrlBreak, kClockTick,
+                          kCtrlC})
+      EXPECT_EQ(child.vectors[v], before[0].vectors[v]) << "vector index " << v;
+    EXPECT_NE(child.vectors[kCriticalError], before[0].vectors[kCriticalError]);
+    EXPECT_EQ(child.breakChecking, 1);
   }
 }
 

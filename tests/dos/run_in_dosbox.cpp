@@ -44,11 +44,23 @@ std::string BatchFile(const dosbox::Run& run) {
   std::string batch = "@echo off\r\n";
   auto line = [&batch](const std::string& text) { batch += text + "\r\n"; };
   for (const dosbox::Session& session : run.sessions) {
-    if (session.keys) line("KEYFEED " + session.name + ".KEY");
+    // Around a keyboard session, the system state before (with break
+    // checking on, to see it given back) and after.
+    if (session.keys) {
+      line("KEYFEED " + session.name + ".KEY");
+      line("SYSSTATE " + session.name + ".SYB ON");
+    }
     for (const std::string& command : session.commands) line(command);
-    if (session.keys) line("KEYFEED /W " + session.name);
-    line("if exist CALLS.TXT ren CALLS.TXT " + session.name + ".CTX");
-    line("if exist CALLS.SCR ren CALLS.SCR " + session.name + ".CSC");
+    if (session.keys) {
+      line("SYSSTATE " + session.name + ".SYA");
+      line("KEYFEED /W " + session.name);
+    }
+    // What the stand-ins recorded, kept under the session's name.
+    for (const auto& [kind, kept] :
+         {std::pair{"TXT", "CTX"}, std::pair{"SCR", "CSC"},
+          std::pair{"SYS", "CSY"}})
+      line(std::string("if exist CALLS.") + kind + " ren CALLS." + kind + " " +
+           session.name + "." + kept);
   }
   line(std::string("echo done>") + kDoneFile);
   return batch;
@@ -62,6 +74,7 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
   Copy(helpers / "KEYFEED.COM", drive / "KEYFEED.COM");
   Copy(helpers / "SCRDUMP.COM", drive / "SCRDUMP.COM");
   Copy(helpers / "KEYECHO.COM", drive / "KEYECHO.COM");
+  Copy(helpers / "SYSSTATE.COM", drive / "SYSSTATE.COM");
   const fs::path standIn = helpers / "STANDIN.COM";
   for (const char* name :
        {"TG/STANDIN.COM", "TG/TGNODE.EXE", "TG/NITEAUDT.COM", "TG/TGSYSTEM.EXE",

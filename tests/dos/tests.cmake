@@ -8,10 +8,11 @@ find_program(DOSBOX NAMES dosbox)
 set(DOS_HELPERS_SOURCE ${CMAKE_SOURCE_DIR}/tests/dos/helpers)
 set(DOS_HELPERS_DIR ${CMAKE_BINARY_DIR}/dos/helpers)
 set(DOS_HELPER_FILES "")
-foreach(helper keyfeed scrdump standin keyecho)
+foreach(helper keyfeed scrdump standin sysstate keyecho)
   string(TOUPPER ${helper}.COM output)
   set(output ${DOS_HELPERS_DIR}/${output})
-  set(objects ${DOS_HELPERS_DIR}/${helper}.o ${DOS_HELPERS_DIR}/screen_copy.o)
+  set(objects ${DOS_HELPERS_DIR}/${helper}.o ${DOS_HELPERS_DIR}/screen_copy.o
+              ${DOS_HELPERS_DIR}/system_state.o)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${GNU_LD} -m elf_i386 -T ${DOS_HELPERS_SOURCE}/com.ld -e _start
@@ -21,7 +22,8 @@ foreach(helper keyfeed scrdump standin keyecho)
     VERBATIM)
   list(APPEND DOS_HELPER_FILES ${output})
 endforeach()
-foreach(source keyfeed scrdump standin keyecho screen_copy)
+foreach(source keyfeed scrdump standin sysstate keyecho screen_copy
+               system_state)
   add_custom_command(
     OUTPUT ${DOS_HELPERS_DIR}/${source}.o
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_HELPERS_DIR}
@@ -29,6 +31,7 @@ foreach(source keyfeed scrdump standin keyecho screen_copy)
             -o ${DOS_HELPERS_DIR}/${source}.o ${DOS_HELPERS_SOURCE}/${source}.s
     DEPENDS ${DOS_HELPERS_SOURCE}/${source}.s
             ${DOS_HELPERS_SOURCE}/screen_copy.inc
+            ${DOS_HELPERS_SOURCE}/system_state.inc
     COMMENT "Assembling the DOS helper ${source}.s"
     VERBATIM)
 endforeach()

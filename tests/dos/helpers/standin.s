@@ -2,15 +2,19 @@
 # the menu's command lines run. Each call appends a line to C:\CALLS.TXT,
 # the program's own path as DOS started it, a '|' and its command tail as
 # it came, and the screen as it found it to C:\CALLS.SCR, so the calls and
-# the screens they saw pair up in order. It writes nothing to the screen or
-# to standard output.
+# the screens they saw pair up in order; its system state (system_state.s)
+# goes to C:\CALLS.SYS the same way. It writes nothing to the screen or to
+# standard output.
         .code16
         .include "screen_copy.inc"
+        .include "system_state.inc"
         .text
         .globl _start
 _start:
         movw $copy, %di             # first, before anything can change it
         call copy_screen
+        movw $state, %di
+        call copy_system_state
 
         movw $line, %di
         pushw %ds
@@ -46,6 +50,10 @@ _start:
         movw $copy, %si
         movw $SCREEN_COPY_SIZE, %cx
         call append
+        movw $calls_states, %dx
+        movw $state, %si
+        movw $SYSTEM_STATE_SIZE, %cx
+        call append
         movw $0x4C00, %ax
         int $0x21
 
@@ -78,7 +86,9 @@ append:
 
 calls_text:    .asciz "C:\\CALLS.TXT"
 calls_screens: .asciz "C:\\CALLS.SCR"
+calls_states:  .asciz "C:\\CALLS.SYS"
 
         .bss
 copy:   .skip SCREEN_COPY_SIZE
+state:  .skip SYSTEM_STATE_SIZE
 line:   .skip 256
