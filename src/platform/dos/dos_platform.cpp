@@ -38,7 +38,23 @@ void DosPlatform::handOverScreen(ScreenPosition cursor) {
 
 // The BIOS keeps Ctrl+Break as the key 0000h: with break checking off DOS
 // does nothing with it, and the answer reader takes it as the break key.
+// A key read right after the type-ahead was thrown away (the key prompt)
+// is DOS's: function 0Ch empties the type-ahead again and waits with 07h,
+// which shows nothing; a key without a character comes as 0, then its
+// scan code, and both are taken so that none is left for the shell.
 KeyEvent DosPlatform::readKey() {
+  if (discarded_) {
+    discarded_ = false;
+    Registers r;
+    r.ax = 0x0C07;
+    r = real_mode::dos(r);
+    const auto character = static_cast<std::uint8_t>(r.ax & 0xFF);
+    if (character != 0) return {KeyStatus::Key, {character, 0}};
+    r = {};
+    r.ax = 0x0700;
+    r = real_mode::dos(r);
+    return {KeyStatus::Key, {0, static_cast<std::uint8_t>(r.ax & 0xFF)}};
+  }
   Registers r;
   r.ax = system_.enhancedKeyboard() ? 0x1000 : 0x0000;
   r = real_mode::keyboard(r);
@@ -48,6 +64,7 @@ KeyEvent DosPlatform::readKey() {
 }
 
 bool DosPlatform::keyWaiting() {
+  discarded_ = false;
   Registers r;
   r.ax = system_.enhancedKeyboard() ? 0x1100 : 0x0100;
   bool none = true;
@@ -66,6 +83,7 @@ void DosPlatform::discardTypeAhead() {
   Registers r;
   r.ax = 0x0C00;
   real_mode::dos(r);
+  discarded_ = true;
 }
 
 // Not the console: no device at all, or a device that is neither the

@@ -74,6 +74,7 @@ class DosPlatform final : public Platform {
   SystemState system_;
   TextScreen screen_;
   DeviceFailure deviceFailure_;
+  bool discarded_ = false;  // the type-ahead was just thrown away
 
   // Where the walk over the environment block stands.
   std::size_t nextIndex_ = 0;

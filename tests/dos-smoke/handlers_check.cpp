@@ -1,0 +1,111 @@
+// A DOS program that calls the menu's divide and critical-error handlers
+// directly, since DOSBox never raises a critical error itself: each case
+// writes one line to standard output, which the test compares.
+#include <cstdint>
+
+#include "platform/dos/real_mode.h"
+
+extern "C" {
+unsigned callCriticalErrorHandler(unsigned driverFlags, unsigned code);
+unsigned divideByZero();
+void divideTrap();
+extern std::uint8_t criticalErrorActive;
+extern std::uint8_t deviceFailurePending;
+extern std::uint8_t deviceFailureCode;
+extern std::uint8_t deviceFailureFlags;
+extern std::uint16_t deviceFailureExtended;
+extern std::uint8_t dosMajorVersion;
+}
+
+namespace {
+
+using real_mode::Registers;
+
+void write(const char* text) {
+  for (; *text; ++text) {
+    Registers r;
+    r.ax = 0x0600;
+    r.dx = static_cast<std::uint8_t>(*text);
+    real_mode::dos(r);
+  }
+}
+
+void writeHex(unsigned value, int digits) {
+  char text[5] = {};
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    text[i] = "0123456789ABCDEF"[value & 0x0F];
+  write(text);
+}
+
+[[noreturn]] void exitProgram() {
+  Registers r;
+  r.ax = 0x4C00;
+  real_mode::dos(r);
+  __builtin_unreachable();
+}
+
+// "<answer> pending <p> code <cc> flags <ff>"
+void report(unsigned answer) {
+  write("answer ");
+  writeHex(answer, 4);
+  write(" pending ");
+  writeHex(deviceFailurePending, 1);
+  write(" code ");
+  writeHex(deviceFailureCode, 2);
+  write(" flags ");
+  writeHex(deviceFailureFlags, 2);
+  write(" active ");
+  writeHex(criticalErrorActive, 1);
+  write("\r\n");
+  deviceFailurePending = 0;
+}
+
+real_mode::FarPointer systemDivide;
+
+}  // namespace
+
+extern "C" [[noreturn]] void dosMain() {
+  Registers r;
+  r.ax = 0x3000;
+  dosMajorVersion = static_cast<std::uint8_t>(real_mode::dos(r).ax & 0xFF);
+
+  report(callCriticalErrorHandler(0x00, 0x02));  // drive not ready, a disk
+  report(callCriticalErrorHandler(0x80, 0x09));  // printer out of paper
+  report(callCriticalErrorHandler(0x01, 0x00));  // write-protected disk
+  criticalErrorActive = 1;  // a second error while the disks are reset
+  report(callCriticalErrorHandler(0x00, 0x02));
+  criticalErrorActive = 0;
+
+  r = {};
+  r.ax = 0x3500;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+               : "=r"(systemDivide.segment), "=b"(systemDivide.offset)
+               : "a"(static_cast<std::uint16_t>(0x3500))
+               : "memory");
+  asm volatile("int $0x21"
+               :
+               : "a"(static_cast<std::uint16_t>(0x2500)),
+                 "d"(static_cast<std::uint16_t>(
+                     reinterpret_cast<std::uintptr_t>(divideTrap)))
+               : "memory");
+  divideByZero();
+  write("the division did not fault\r\n");
+  exitProgram();
+}
+
+extern "C" [[noreturn]] void arithmeticFault(unsigned code, unsigned segment,
+                                             unsigned offset) {
+  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<std::uint16_t>(0x2500)),
+                 "d"(systemDivide.offset), "r"(systemDivide.segment)
+               : "memory");
+  const bool ownCode =
+      segment == real_mode::ownSegment() &&
+      offset >= reinterpret_cast<std::uintptr_t>(divideByZero) &&
+      offset < reinterpret_cast<std::uintptr_t>(divideByZero) + 16;
+  write("fault ");
+  writeHex(code, 2);
+  write(ownCode ? " in divideByZero\r\n" : " elsewhere\r\n");
+  exitProgram();
+}
