@@ -173,7 +173,10 @@ int main(int argc, char** argv) {
       continue;
     }
     const fs::path drive = dosbox::DriveOf(runs, name);
-    if (!fs::exists(drive / kDoneFile)) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+      std::fprintf(stderr, "run %s: no dosbox to run\n", name.c_str());
+      ++failures;
+    } else if (!fs::exists(drive / kDoneFile)) {
       std::fprintf(stderr,
                    "run %s: did not finish within %d s (see %s.log and the "
                    "files its sessions left)\n",
