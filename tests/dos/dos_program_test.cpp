@@ -98,6 +98,15 @@ std::string Join(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::string> CallsOf(const std::string& run,
+                                 const std::string& session) {
+  std::vector<std::string> calls;
+  for (const std::string& line :
+       Lines(ReadBytes(Drive(run) / (session + ".CTX"))))
+    calls.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+  return calls;
+}
+
 // The golden menu as it stands while the answer is awaited: the reader's
 // question mark and blank behind the prompt, in the prompt's 1 on 0.
 std::string MenuTextAwaitingAnswer() {
@@ -202,9 +211,7 @@ TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
       {"C:\\TG\\MKTGMENU.EXE|", " Executing Make TideGate Menu's....", "7"},
       {"C:\\TG\\STANDIN.COM| TG.BAT", tg, "x"},
   };
-  std::vector<std::string> calls;
-  for (const std::string& line : Lines(ReadBytes(Drive("KEYS") / "MENU.CTX")))
-    calls.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+  const std::vector<std::string> calls = CallsOf("KEYS", "MENU");
   std::vector<std::string> expectedCalls;
   for (const ExpectedCall& call : expected) expectedCalls.push_back(call.call);
   EXPECT_THAT(calls, ElementsAreArray(expectedCalls));
@@ -300,6 +307,18 @@ TEST(DosSystemState, EachChildIsLentTheSettingsFoundAtStart) {
     EXPECT_NE(child.vectors[kCriticalError], before[0].vectors[kCriticalError]);
     EXPECT_EQ(child.breakChecking, 1);
   }
+}
+
+// What the interpreter is handed: "/C", a blank and the command line, as
+// many bytes as the tail's count says, a carriage return behind them; one
+// launch a command line, both of choice 6's.
+TEST(DosChoices, InterpreterGetsSlashCAndTheCommandLineInItsTail) {
+  EXPECT_THAT(CallsOf("KEYS", "SHELL"),
+              ElementsAreArray(std::vector<std::string>{
+                  "C:\\SHELL.COM|/C C:\\TG\\TGNODE.EXE",
+                  "C:\\SHELL.COM|/C C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
+                  "C:\\SHELL.COM|/C C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT"}));
+  ExpectScriptRanOut("KEYS", "SHELL");
 }
 
 TEST(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {

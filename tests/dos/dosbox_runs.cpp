@@ -33,6 +33,12 @@ Run KeyboardRun() {
           {"CBREAK",
            chars("12") + Keys{"Ctrl+Break", kMark, "y"},
            {"TDWARDEN", "SCRDUMP CBREAK.SCR"}},
+          // An interpreter that only records what it was handed.
+          {"SHELL",
+           Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
+               Keys{kMark} + Answer("8"),
+           {"set COMSPEC=" + kRecordingInterpreter, "TDWARDEN",
+            "set COMSPEC=Z:\\COMMAND.COM"}},
           {"NOCMD",
            Keys{kMark} + Answer("1") + Keys{kMark, "y"},
            {"set COMSPEC=" + kMissingInterpreter, "TDWARDEN",

@@ -50,6 +50,9 @@ inline const std::string kRedirectedRun = "REDIR";
 inline const std::string kVersionRun = "VERSION";
 inline const std::string kToolRun = "TOOLS";
 
+// A stand-in in the interpreter's place, to see what it is handed.
+inline const std::string kRecordingInterpreter = "C:\\SHELL.COM";
+
 // The interpreter path that names no file, the same on both systems.
 inline const std::string kMissingInterpreter = "C:\\NOPE\\COMMAND.COM";
 

@@ -66,8 +66,8 @@ std::string BatchFile(const dosbox::Run& run) {
   return batch;
 }
 
-// The host system's programs and the editors, each a stand-in that records
-// its call; TG.BAT calls one under its own name.
+// The host system's programs, the editors and an interpreter, each a
+// stand-in that records its call; TG.BAT calls one under its own name.
 void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
                  const fs::path& program, const fs::path& helpers) {
   Copy(program, drive / "TDWARDEN.COM");
@@ -77,7 +77,7 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
   Copy(helpers / "SYSSTATE.COM", drive / "SYSSTATE.COM");
   const fs::path standIn = helpers / "STANDIN.COM";
   for (const char* name :
-       {"TG/STANDIN.COM", "TG/TGNODE.EXE", "TG/NITEAUDT.COM", "TG/TGSYSTEM.EXE",
+       {"SHELL.COM", "TG/STANDIN.COM", "TG/TGNODE.EXE", "TG/NITEAUDT.COM", "TG/TGSYSTEM.EXE",
         "TG/TGDOOR.COM", "TG/MKTGMENU.EXE", "WINDOWS/COMMAND/EDIT.COM",
         "DOS/EDIT.COM"})
     Copy(standIn, drive / name);

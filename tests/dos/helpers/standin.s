@@ -1,7 +1,8 @@
 # A stand-in for one of the host system's programs, copied under each name
-# the menu's command lines run. Each call appends a line to C:\CALLS.TXT,
-# the program's own path as DOS started it, a '|' and its command tail as
-# it came, and the screen as it found it to C:\CALLS.SCR, so the calls and
+# the menu's command lines run, and for the interpreter. Each call appends
+# a line to C:\CALLS.TXT, the program's own path as DOS started it, a '|'
+# and its command tail as its count gives it ("|no CR" behind it when no
+# carriage return follows), and the screen as it found it to C:\CALLS.SCR, so the calls and
 # the screens they saw pair up in order; its system state (system_state.s)
 # goes to C:\CALLS.SYS the same way. It writes nothing to the screen or to
 # standard output.
@@ -38,7 +39,12 @@ _start:
         movw $0x81, %si
         movzbw 0x80, %cx
         rep movsb
-        movw $0x0A0D, %ax
+        cmpb $0x0D, (%si)           # a tail ends in a carriage return
+        je 4f
+        movw $no_end, %si
+        movw $no_end_size, %cx
+        rep movsb
+4:      movw $0x0A0D, %ax
         stosw
 
         movw $calls_text, %dx
@@ -84,6 +90,8 @@ append:
 2:      popw %cx
         ret
 
+no_end:        .ascii "|no CR"
+        .equ no_end_size, . - no_end
 calls_text:    .asciz "C:\\CALLS.TXT"
 calls_screens: .asciz "C:\\CALLS.SCR"
 calls_states:  .asciz "C:\\CALLS.SYS"
