@@ -279,7 +279,7 @@ void PrintTo(const SystemState& state, std::ostream* out) {
 TEST(DosSystemState, EveryEndGivesBackTheVectorsAndBreakChecking) {
   for (const dosbox::Run& run : dosbox::Runs())
     for (const dosbox::Session& session : run.sessions) {
-      if (!session.keys) continue;
+      if (!session.keys || session.childStaysResident) continue;
       SCOPED_TRACE(session.name);
       const auto before = ReadStates(Drive(run.name) / (session.name + ".SYB"));
       const auto after = ReadStates(Drive(run.name) / (session.name + ".SYA"));
@@ -319,6 +319,34 @@ TEST(DosChoices, InterpreterGetsSlashCAndTheCommandLineInItsTail) {
                   "C:\\SHELL.COM|/C C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
                   "C:\\SHELL.COM|/C C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT"}));
   ExpectScriptRanOut("KEYS", "SHELL");
+}
+
+// A child that stays resident with its own keyboard, timer and clock-tick
+// handlers: the program takes all three vectors back while it runs, lends
+// the next child the keyboard and timer handlers that child left with the
+// clock tick found at start, and at the end gives 09h that keyboard handler,
+// 1Ch the one found at start, and leaves 08h as its own, which it had set
+// back. The menu goes on with the memory the resident one left.
+TEST(DosSystemState, ResidentChildsHandlersArePassedOnAsTheOutsideOnes) {
+  const std::string run = dosbox::kResidentRun;
+  const auto before = ReadStates(Drive(run) / "TSR.SYB");
+  const auto after = ReadStates(Drive(run) / "TSR.SYA");
+  const auto lent = ReadStates(Drive(run) / "TSR.CSY");
+  ASSERT_THAT(before, SizeIs(1));
+  ASSERT_THAT(after, SizeIs(1));
+  ASSERT_THAT(lent, SizeIs(1)) << "choice 2's stand-in, after the resident one";
+  EXPECT_THAT(CallsOf(run, "TSR"),
+              ElementsAreArray(std::vector<std::string>{"C:\\TG\\TGNODE.EXE|"}));
+  ExpectScriptRanOut(run, "TSR");
+
+  const SystemState& found = before[0];
+  EXPECT_NE(lent[0].vectors[kKeyboard], found.vectors[kKeyboard]);
+  EXPECT_NE(lent[0].vectors[kTimer], found.vectors[kTimer]);
+  EXPECT_EQ(lent[0].vectors[kClockTick], found.vectors[kClockTick]);
+
+  SystemState expected = found;
+  expected.vectors[kKeyboard] = lent[0].vectors[kKeyboard];
+  EXPECT_EQ(after[0], expected);
 }
 
 TEST(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {

@@ -22,6 +22,7 @@ Run KeyboardRun() {
   return {
       "KEYS",
       {},
+      {},
       {
           {"MENU", menu, {"TDWARDEN", "SCRDUMP MENU.SCR"}},
           // Ctrl+C while typing; the x typed ahead of the key prompt must
@@ -47,7 +48,7 @@ Run KeyboardRun() {
 }
 
 Run RedirectedRun() {
-  Run run{kRedirectedRun, {}, {}};
+  Run run{kRedirectedRun, {}, {}, {}};
   for (const auto& [name, redirected] : RedirectedCases()) {
     run.files[name + ".IN"] = redirected.input;
     Session session{name, std::nullopt, {}};
@@ -62,7 +63,7 @@ Run RedirectedRun() {
 }
 
 Run VersionRun() {
-  Run run{kVersionRun, {}, {}};
+  Run run{kVersionRun, {}, {}, {}};
   // Each leaves a line on the screen first, to show
   // whether the program touched the screen, and watches the keyboard.
   for (const auto& [name, version] :
@@ -82,9 +83,21 @@ Run VersionRun() {
 Run ToolRun() {
   return {kToolRun,
           {},
+          {},
           {{"ECHO",
             chars("ab") + Keys{kMark, "Enter", "Ctrl+C", kMark, "y"},
             {"cls", "echo ready", "KEYECHO >ECHO.OUT", "SCRDUMP ECHO.SCR"}}}};
+}
+
+// Choice 7's program stays resident with handlers of its own; choice 2's
+// stand-in then sees which handlers it is lent.
+Run ResidentRun() {
+  Session session{"TSR",
+                  Keys{kMark} + Answer("7") + Keys{kMark} + Answer("2") +
+                      Keys{kMark} + Answer("8"),
+                  {"TDWARDEN"}};
+  session.childStaysResident = true;
+  return {kResidentRun, {}, {{"TG/MKTGMENU.EXE", "RESIDENT.COM"}}, {session}};
 }
 
 }  // namespace
@@ -105,7 +118,7 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 
 const std::vector<Run>& Runs() {
   static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
-                                     VersionRun(), ToolRun()};
+                                     VersionRun(), ToolRun(), ResidentRun()};
   return runs;
 }
 

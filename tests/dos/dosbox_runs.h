@@ -26,11 +26,16 @@ struct Session {
   // that asks for a key gets Ctrl+C, counted as made up.
   std::optional<Keys> keys;
   std::vector<std::string> commands;  // DOS commands, in order
+  // A child of the session stays resident with its own keyboard, timer and
+  // clock-tick handlers, so not everything found at start comes back.
+  bool childStaysResident = false;
 };
 
 struct Run {
   std::string name;
   std::map<std::string, std::string> files;  // more files on C:, by name
+  // Helpers in place of the usual stand-ins: path on C: -> helper's name.
+  std::map<std::string, std::string> standInsReplaced;
   std::vector<Session> sessions;
 };
 
@@ -49,6 +54,7 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases();
 inline const std::string kRedirectedRun = "REDIR";
 inline const std::string kVersionRun = "VERSION";
 inline const std::string kToolRun = "TOOLS";
+inline const std::string kResidentRun = "RESIDENT";
 
 // A stand-in in the interpreter's place, to see what it is handed.
 inline const std::string kRecordingInterpreter = "C:\\SHELL.COM";

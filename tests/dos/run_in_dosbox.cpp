@@ -82,6 +82,8 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
         "DOS/EDIT.COM"})
     Copy(standIn, drive / name);
   Write(drive / "TG/TG.BAT", "@C:\\TG\\STANDIN.COM TG.BAT\r\n");
+  for (const auto& [path, helper] : run.standInsReplaced)
+    Copy(helpers / helper, drive / path);
   for (const auto& [name, bytes] : run.files) Write(drive / name, bytes);
   for (const dosbox::Session& session : run.sessions)
     if (session.keys)

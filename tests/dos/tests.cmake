@@ -8,7 +8,7 @@ find_program(DOSBOX NAMES dosbox)
 set(DOS_HELPERS_SOURCE ${CMAKE_SOURCE_DIR}/tests/dos/helpers)
 set(DOS_HELPERS_DIR ${CMAKE_BINARY_DIR}/dos/helpers)
 set(DOS_HELPER_FILES "")
-foreach(helper keyfeed scrdump standin sysstate keyecho)
+foreach(helper keyfeed scrdump standin sysstate keyecho resident)
   string(TOUPPER ${helper}.COM output)
   set(output ${DOS_HELPERS_DIR}/${output})
   set(objects ${DOS_HELPERS_DIR}/${helper}.o ${DOS_HELPERS_DIR}/screen_copy.o
@@ -22,8 +22,8 @@ foreach(helper keyfeed scrdump standin sysstate keyecho)
     VERBATIM)
   list(APPEND DOS_HELPER_FILES ${output})
 endforeach()
-foreach(source keyfeed scrdump standin sysstate keyecho screen_copy
-               system_state)
+foreach(source keyfeed scrdump standin sysstate keyecho resident
+               screen_copy system_state)
   add_custom_command(
     OUTPUT ${DOS_HELPERS_DIR}/${source}.o
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_HELPERS_DIR}
