@@ -1,9 +1,12 @@
 // A DOS program that calls the menu's divide and critical-error handlers
-// directly, since DOSBox never raises a critical error itself: each case
-// writes one line to standard output, which the test compares.
+// directly, since DOSBox never raises a critical error itself, and asks for
+// the program's memory with its own arena header damaged, which DOSBox
+// never does either: each case writes one line to standard output, which
+// the test compares.
 #include <cstdint>
 
 #include "platform/dos/real_mode.h"
+#include "platform/dos/system_state.h"
 
 extern "C" {
 unsigned callCriticalErrorHandler(unsigned driverFlags, unsigned code);
@@ -62,6 +65,32 @@ void report(unsigned answer) {
 
 real_mode::FarPointer systemDivide;
 
+void reportMemory(const char* step, SystemAnswer answer) {
+  static const char* const kAnswers[] = {"ready", "too old", "chain damaged",
+                                         "refused", "not enough"};
+  write(step);
+  write(" ");
+  write(kAnswers[static_cast<int>(answer)]);
+  write("\r\n");
+}
+
+// The arena header of the program's block lies in the paragraph below the
+// program segment prefix; its first byte is 'M' or 'Z' while it is whole.
+void checkMemory() {
+  SystemState state;
+  reportMemory("take", state.takeMemory());
+  reportMemory("lend", state.lendMemory());
+  reportMemory("reclaim", state.reclaimMemory());
+  const auto header = static_cast<std::uint16_t>(real_mode::ownSegment() - 1);
+  const std::uint16_t whole = real_mode::peekWord(header, 0);
+  real_mode::pokeWord(header, 0,
+                      static_cast<std::uint16_t>((whole & 0xFF00) | 'X'));
+  reportMemory("lend damaged", state.lendMemory());
+  real_mode::pokeWord(header, 0, whole);
+  reportMemory("lend mended", state.lendMemory());
+  reportMemory("reclaim mended", state.reclaimMemory());
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
@@ -75,6 +104,7 @@ extern "C" [[noreturn]] void dosMain() {
   criticalErrorActive = 1;  // a second error while the disks are reset
   report(callCriticalErrorHandler(0x00, 0x02));
   criticalErrorActive = 0;
+  checkMemory();
 
   r = {};
   r.ax = 0x3500;
