@@ -106,18 +106,11 @@ extern "C" [[noreturn]] void dosMain() {
   criticalErrorActive = 0;
   checkMemory();
 
-  r = {};
-  r.ax = 0x3500;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
-               : "=r"(systemDivide.segment), "=b"(systemDivide.offset)
-               : "a"(static_cast<std::uint16_t>(0x3500))
-               : "memory");
-  asm volatile("int $0x21"
-               :
-               : "a"(static_cast<std::uint16_t>(0x2500)),
-                 "d"(static_cast<std::uint16_t>(
-                     reinterpret_cast<std::uintptr_t>(divideTrap)))
-               : "memory");
+  systemDivide = real_mode::interruptVector(0);
+  real_mode::setInterruptVector(
+      0,
+      {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(divideTrap)),
+       real_mode::ownSegment()});
   divideByZero();
   write("the division did not fault\r\n");
   exitProgram();
@@ -125,11 +118,7 @@ extern "C" [[noreturn]] void dosMain() {
 
 extern "C" [[noreturn]] void arithmeticFault(unsigned code, unsigned segment,
                                              unsigned offset) {
-  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "a"(static_cast<std::uint16_t>(0x2500)),
-                 "d"(systemDivide.offset), "r"(systemDivide.segment)
-               : "memory");
+  real_mode::setInterruptVector(0, systemDivide);
   const bool ownCode =
       segment == real_mode::ownSegment() &&
       offset >= reinterpret_cast<std::uintptr_t>(divideByZero) &&
