@@ -4,7 +4,8 @@
 // attribute byte), a cursor with a shape, PC key codes, the bytes of standard
 // input and output, the environment's entries, and running the command
 // interpreter on one command line. Each target provides one implementation:
-// platform/posix/ for Unix terminals, the fake in tests/support/ for tests.
+// platform/posix/ for Unix terminals, platform/dos/ for MS-DOS and the PC
+// BIOS, the fake in tests/support/ for tests.
 //
 // Rows and columns count from 1 at the top left, as the services count them.
 #pragma once

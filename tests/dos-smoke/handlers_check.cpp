@@ -1,9 +1,12 @@
 // A DOS program that calls the menu's divide and critical-error handlers
-// directly, since DOSBox never raises a critical error itself: each case
-// writes one line to standard output, which the test compares.
+// directly, since DOSBox never raises a critical error itself, and asks for
+// the program's memory with its own arena header damaged, which DOSBox
+// never does either: each case writes one line to standard output, which
+// the test compares.
 #include <cstdint>
 
 #include "platform/dos/real_mode.h"
+#include "platform/dos/system_state.h"
 
 extern "C" {
 unsigned callCriticalErrorHandler(unsigned driverFlags, unsigned code);
@@ -62,6 +65,32 @@ void report(unsigned answer) {
 
 real_mode::FarPointer systemDivide;
 
+void reportMemory(const char* step, SystemAnswer answer) {
+  static const char* const kAnswers[] = {"ready", "too old", "chain damaged",
+                                         "refused", "not enough"};
+  write(step);
+  write(" ");
+  write(kAnswers[static_cast<int>(answer)]);
+  write("\r\n");
+}
+
+// The arena header of the program's block lies in the paragraph below the
+// program segment prefix; its first byte is 'M' or 'Z' while it is whole.
+void checkMemory() {
+  SystemState state;
+  reportMemory("take", state.takeMemory());
+  reportMemory("lend", state.lendMemory());
+  reportMemory("reclaim", state.reclaimMemory());
+  const auto header = static_cast<std::uint16_t>(real_mode::ownSegment() - 1);
+  const std::uint16_t whole = real_mode::peekWord(header, 0);
+  real_mode::pokeWord(header, 0,
+                      static_cast<std::uint16_t>((whole & 0xFF00) | 'X'));
+  reportMemory("lend damaged", state.lendMemory());
+  real_mode::pokeWord(header, 0, whole);
+  reportMemory("lend mended", state.lendMemory());
+  reportMemory("reclaim mended", state.reclaimMemory());
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
@@ -75,19 +104,13 @@ extern "C" [[noreturn]] void dosMain() {
   criticalErrorActive = 1;  // a second error while the disks are reset
   report(callCriticalErrorHandler(0x00, 0x02));
   criticalErrorActive = 0;
+  checkMemory();
 
-  r = {};
-  r.ax = 0x3500;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
-               : "=r"(systemDivide.segment), "=b"(systemDivide.offset)
-               : "a"(static_cast<std::uint16_t>(0x3500))
-               : "memory");
-  asm volatile("int $0x21"
-               :
-               : "a"(static_cast<std::uint16_t>(0x2500)),
-                 "d"(static_cast<std::uint16_t>(
-                     reinterpret_cast<std::uintptr_t>(divideTrap)))
-               : "memory");
+  systemDivide = real_mode::interruptVector(0);
+  real_mode::setInterruptVector(
+      0,
+      {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(divideTrap)),
+       real_mode::ownSegment()});
   divideByZero();
   write("the division did not fault\r\n");
   exitProgram();
@@ -95,11 +118,7 @@ extern "C" [[noreturn]] void dosMain() {
 
 extern "C" [[noreturn]] void arithmeticFault(unsigned code, unsigned segment,
                                              unsigned offset) {
-  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "a"(static_cast<std::uint16_t>(0x2500)),
-                 "d"(systemDivide.offset), "r"(systemDivide.segment)
-               : "memory");
+  real_mode::setInterruptVector(0, systemDivide);
   const bool ownCode =
       segment == real_mode::ownSegment() &&
       offset >= reinterpret_cast<std::uintptr_t>(divideByZero) &&

@@ -104,4 +104,22 @@ struct FarPointer {
   friend constexpr bool operator==(FarPointer, FarPointer) = default;
 };
 
+// INT 21h 35h and 25h.
+inline FarPointer interruptVector(std::uint8_t number) {
+  FarPointer at;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+               : "=r"(at.segment), "=b"(at.offset)
+               : "a"(static_cast<std::uint16_t>(0x3500 | number))
+               : "memory");
+  return at;
+}
+
+inline void setInterruptVector(std::uint8_t number, FarPointer to) {
+  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<std::uint16_t>(0x2500 | number)),
+                 "d"(to.offset), "r"(to.segment)
+               : "memory");
+}
+
 }  // namespace real_mode

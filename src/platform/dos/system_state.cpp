@@ -38,25 +38,9 @@ std::uint16_t ownOffset(void (*handler)()) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler));
 }
 
-FarPointer vector(std::uint8_t number) {
-  std::uint16_t segment, offset;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
-               : "=r"(segment), "=b"(offset)
-               : "a"(static_cast<std::uint16_t>(0x3500 | number))
-               : "memory");
-  return {offset, segment};
-}
-
-void setVector(std::uint8_t number, FarPointer to) {
-  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "a"(static_cast<std::uint16_t>(0x2500 | number)),
-                 "d"(to.offset), "r"(to.segment)
-               : "memory");
-}
-
 void setOwnVector(std::uint8_t number, void (*handler)()) {
-  setVector(number, {ownOffset(handler), real_mode::ownSegment()});
+  real_mode::setInterruptVector(number,
+                                {ownOffset(handler), real_mode::ownSegment()});
 }
 
 // Straight into the interrupt table, for the vectors an interrupt may meet
@@ -114,9 +98,9 @@ SystemAnswer SystemState::checkSystem() {
 
   if (major_ == 2 && minor_ < 10) return SystemAnswer::TooOld;
 
-  systemDivide_ = vector(kDivideVector);
-  savedOverflow_ = vector(kOverflowVector);
-  savedCriticalError_ = vector(kCriticalErrorVector);
+  systemDivide_ = real_mode::interruptVector(kDivideVector);
+  savedOverflow_ = real_mode::interruptVector(kOverflowVector);
+  savedCriticalError_ = real_mode::interruptVector(kCriticalErrorVector);
   trapsTaken_ = true;
   setOwnVector(kDivideVector, divideTrap);
   setOwnVector(kOverflowVector, overflowTrap);
@@ -142,9 +126,9 @@ void SystemState::readMachine() {
 }
 
 void SystemState::recordOutsideHandlers() {
-  outsideKeyboard_ = vector(kKeyboardVector);
-  outsideTimer_ = vector(kTimerVector);
-  recordedClockTick_ = vector(kClockTickVector);
+  outsideKeyboard_ = real_mode::interruptVector(kKeyboardVector);
+  outsideTimer_ = real_mode::interruptVector(kTimerVector);
+  recordedClockTick_ = real_mode::interruptVector(kClockTickVector);
   handlersRecorded_ = true;
 }
 
@@ -224,16 +208,16 @@ void SystemState::reclaimBreakChecking() {
 }
 
 void SystemState::lendVectors() {
-  beforeChildKeyboard_ = vector(kKeyboardVector);
-  beforeChildTimer_ = vector(kTimerVector);
-  beforeChildClockTick_ = vector(kClockTickVector);
+  beforeChildKeyboard_ = real_mode::interruptVector(kKeyboardVector);
+  beforeChildTimer_ = real_mode::interruptVector(kTimerVector);
+  beforeChildClockTick_ = real_mode::interruptVector(kClockTickVector);
   real_mode::disableInterrupts();
   writeTableEntry(kTimerVector, outsideTimer_);
   writeTableEntry(kKeyboardVector, outsideKeyboard_);
   writeTableEntry(kClockTickVector, recordedClockTick_);
   real_mode::enableInterrupts();
   // The program carries no arithmetic support: only the divide trap goes.
-  setVector(kDivideVector, systemDivide_);
+  real_mode::setInterruptVector(kDivideVector, systemDivide_);
 }
 
 void SystemState::reclaimVectors() {
@@ -261,8 +245,8 @@ void SystemState::giveBack() {
   }
   if (breakTaken_) setBreakChecking(savedBreakChecking_);
   if (trapsTaken_) {
-    setVector(kOverflowVector, savedOverflow_);
-    setVector(kCriticalErrorVector, savedCriticalError_);
-    setVector(kDivideVector, systemDivide_);
+    real_mode::setInterruptVector(kOverflowVector, savedOverflow_);
+    real_mode::setInterruptVector(kCriticalErrorVector, savedCriticalError_);
+    real_mode::setInterruptVector(kDivideVector, systemDivide_);
   }
 }
