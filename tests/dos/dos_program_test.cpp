@@ -121,13 +121,19 @@ std::string MenuAttributesAwaitingAnswer() {
   return Join(rows);
 }
 
-void ExpectTheWaitingMenu(const ScreenCopy& copy, const std::string& what) {
+// The thin line at the bottom of the cell: of the colour modes' 8 scan lines
+// and the monochrome mode's 14.
+constexpr int kThinLine = 7;
+constexpr int kMonochromeThinLine = 12;
+
+void ExpectTheWaitingMenu(const ScreenCopy& copy, const std::string& what,
+                          int thinLine = kThinLine) {
   EXPECT_EQ(ScreenText(copy.screen), MenuTextAwaitingAnswer()) << what;
   EXPECT_EQ(AttributeMap(copy.screen), MenuAttributesAwaitingAnswer()) << what;
   EXPECT_EQ(copy.cursor, (ScreenPosition{18, 39})) << what;
   EXPECT_FALSE(copy.cursorHidden()) << what;
-  EXPECT_EQ(copy.firstScanLine, 7) << what << ": overwrite is the thin line";
-  EXPECT_EQ(copy.lastScanLine, 7) << what;
+  EXPECT_EQ(copy.firstScanLine, thinLine) << what << ": overwrite's shape";
+  EXPECT_EQ(copy.lastScanLine, thinLine) << what;
 }
 
 TEST(DosRuns, EveryRunReachedTheEndOfItsBatchFile) {
@@ -191,6 +197,27 @@ TEST(DosScreens, FarewellScreenIsTheGoldenOneWithTheCursorBelowIt) {
   EXPECT_EQ(end.lastScanLine, untouched.lastScanLine);
 }
 
+// On a monochrome adapter the same screens stand in its text memory at
+// B000h, the cursor as the thin line of its taller cell.
+TEST(DosScreens, MonochromeAdapterShowsTheSameScreens) {
+  const std::string run = dosbox::kMonochromeRun;
+  const auto copies = MarkCopies(run, "MENU");
+  ASSERT_THAT(copies, SizeIs(2));
+  for (const ScreenCopy& copy : copies)
+    ExpectTheWaitingMenu(copy, "menu", kMonochromeThinLine);
+  const auto child = ReadScreenCopies(Drive(run) / "MENU.CSC");
+  ASSERT_THAT(child, SizeIs(1));
+  EXPECT_EQ(child[0].rowText(19), " Executing TG-Node....");
+  EXPECT_EQ(child[0].cursor, (ScreenPosition{20, 1}));
+  EXPECT_EQ(child[0].firstScanLine, kMonochromeThinLine);
+  EXPECT_EQ(child[0].lastScanLine, kMonochromeThinLine);
+  const ScreenCopy end = DumpAfter(run, "MENU");
+  EXPECT_EQ(ScreenText(end.screen), kFarewellText);
+  EXPECT_EQ(AttributeMap(end.screen), kFarewellAttributes);
+  EXPECT_EQ(end.cursor, (ScreenPosition{14, 1}));
+  ExpectScriptRanOut(run, "MENU");
+}
+
 struct ExpectedCall {
   std::string call;          // the stand-in's path, '|', its command tail
   std::string announcement;  // on row 19 as it started
@@ -232,8 +259,8 @@ TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
     EXPECT_EQ(screen.rowText(20), "") << call.call;
     EXPECT_EQ(screen.cursor, (ScreenPosition{20, 1})) << call.call;
     EXPECT_FALSE(screen.cursorHidden()) << call.call;
-    EXPECT_EQ(screen.firstScanLine, 7) << call.call << ": the normal shape";
-    EXPECT_EQ(screen.lastScanLine, 7) << call.call;
+    EXPECT_EQ(screen.firstScanLine, kThinLine) << call.call << ": the normal shape";
+    EXPECT_EQ(screen.lastScanLine, kThinLine) << call.call;
   }
 }
 

@@ -100,6 +100,18 @@ Run ResidentRun() {
   return {kResidentRun, {}, {{"TG/MKTGMENU.EXE", "RESIDENT.COM"}}, {session}};
 }
 
+// A monochrome adapter: the text at B000h, the cursor in its 14-line cell.
+Run MonochromeRun() {
+  Run run{kMonochromeRun,
+          {},
+          {},
+          {{"MENU",
+            Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+            {"TDWARDEN", "SCRDUMP MENU.SCR"}}}};
+  run.machine = "hercules";
+  return run;
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
@@ -118,7 +130,8 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 
 const std::vector<Run>& Runs() {
   static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
-                                     VersionRun(), ToolRun(), ResidentRun()};
+                                     VersionRun(), ToolRun(), ResidentRun(),
+                                     MonochromeRun()};
   return runs;
 }
 

@@ -37,6 +37,7 @@ struct Run {
   // Helpers in place of the usual stand-ins: path on C: -> helper's name.
   std::map<std::string, std::string> standInsReplaced;
   std::vector<Session> sessions;
+  std::string machine = "svga_s3";  // DOSBox's machine: its display adapter
 };
 
 const std::vector<Run>& Runs();
@@ -55,6 +56,7 @@ inline const std::string kRedirectedRun = "REDIR";
 inline const std::string kVersionRun = "VERSION";
 inline const std::string kToolRun = "TOOLS";
 inline const std::string kResidentRun = "RESIDENT";
+inline const std::string kMonochromeRun = "MONO";
 
 // A stand-in in the interpreter's place, to see what it is handed.
 inline const std::string kRecordingInterpreter = "C:\\SHELL.COM";

@@ -95,17 +95,19 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
 // the host allows, no keyboard layout to load.
 const char* const kConfig =
     "[sdl]\noutput=surface\n"
-    "[dosbox]\nmemsize=16\n"
     "[render]\nframeskip=0\n"
     "[cpu]\ncore=normal\ncycles=max\n"
     "[mixer]\nnosound=true\n"
     "[speaker]\npcspeaker=false\n"
     "[dos]\nkeyboardlayout=none\n";
 
-pid_t Start(const fs::path& runs, const fs::path& drive, int seconds) {
+pid_t Start(const fs::path& runs, const dosbox::Run& run, int seconds) {
+  const fs::path drive = dosbox::DriveOf(runs, run.name);
   const std::string mount = "mount c \"" + drive.string() + "\"";
   const std::string limit = std::to_string(seconds);
-  const std::string config = (runs / "dosbox.conf").string();
+  const std::string config = (runs / (run.name + ".conf")).string();
+  Write(config, std::string(kConfig) + "[dosbox]\nmemsize=16\nmachine=" +
+                    run.machine + "\n");
   std::vector<std::string> args{"timeout", "-k", "5",    limit,  "dosbox",
                                 "-conf",   config, "-c", mount,  "-c",
                                 "c:",      "-c",   "cls", "-c", "call RUN.BAT",
@@ -156,14 +158,13 @@ int main(int argc, char** argv) {
 
   fs::remove_all(runs);
   fs::create_directories(runs / "home");
-  Write(runs / "dosbox.conf", kConfig);
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<pid_t> started;
   for (const dosbox::Run& run : dosbox::Runs()) {
     const fs::path drive = dosbox::DriveOf(runs, run.name);
     LayOutDrive(run, drive, program, helpers);
-    started.push_back(Start(runs, drive, seconds));
+    started.push_back(Start(runs, run, seconds));
   }
   int failures = 0, unfinished = 0;
   for (std::size_t i = 0; i < started.size(); ++i) {
