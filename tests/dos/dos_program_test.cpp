@@ -3,18 +3,17 @@
 // what the stand-ins under C:\TG saw, the ends, the version paths, and its
 // redirected output against the Unix program's on the same input files.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <cstdio>
-#include <ostream>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,7 +258,8 @@ TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
     EXPECT_EQ(screen.rowText(20), "") << call.call;
     EXPECT_EQ(screen.cursor, (ScreenPosition{20, 1})) << call.call;
     EXPECT_FALSE(screen.cursorHidden()) << call.call;
-    EXPECT_EQ(screen.firstScanLine, kThinLine) << call.call << ": the normal shape";
+    EXPECT_EQ(screen.firstScanLine, kThinLine)
+        << call.call << ": the normal shape";
     EXPECT_EQ(screen.lastScanLine, kThinLine) << call.call;
   }
 }
@@ -273,8 +273,16 @@ struct SystemState {
   friend bool operator==(const SystemState&, const SystemState&) = default;
 };
 constexpr std::size_t kStateSize = 33;
-enum VectorIndex { kDivide, kOverflow, kTimer, kKeyboard, kCtrlBreak,
-                   kClockTick, kCtrlC, kCriticalError };
+enum VectorIndex {
+  kDivide,
+  kOverflow,
+  kTimer,
+  kKeyboard,
+  kCtrlBreak,
+  kClockTick,
+  kCtrlC,
+  kCriticalError
+};
 
 std::vector<SystemState> ReadStates(const fs::path& file) {
   const std::string bytes = ReadBytes(file);
@@ -328,8 +336,8 @@ TEST(DosSystemState, EachChildIsLentTheSettingsFoundAtStart) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     SCOPED_TRACE("call " + std::to_string(i + 1));
     const SystemState& child = children[i];
-    for (VectorIndex v : {kDivide, kTimer, kKeyboard, kCtrlBreak, kClockTick,
-                          kCtrlC})
+    for (VectorIndex v :
+         {kDivide, kTimer, kKeyboard, kCtrlBreak, kClockTick, kCtrlC})
       EXPECT_EQ(child.vectors[v], before[0].vectors[v]) << "vector index " << v;
     EXPECT_NE(child.vectors[kCriticalError], before[0].vectors[kCriticalError]);
     EXPECT_EQ(child.breakChecking, 1);
@@ -340,11 +348,12 @@ TEST(DosSystemState, EachChildIsLentTheSettingsFoundAtStart) {
 // many bytes as the tail's count says, a carriage return behind them; one
 // launch a command line, both of choice 6's.
 TEST(DosChoices, InterpreterGetsSlashCAndTheCommandLineInItsTail) {
-  EXPECT_THAT(CallsOf("KEYS", "SHELL"),
-              ElementsAreArray(std::vector<std::string>{
-                  "C:\\SHELL.COM|/C C:\\TG\\TGNODE.EXE",
-                  "C:\\SHELL.COM|/C C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
-                  "C:\\SHELL.COM|/C C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT"}));
+  EXPECT_THAT(
+      CallsOf("KEYS", "SHELL"),
+      ElementsAreArray(std::vector<std::string>{
+          "C:\\SHELL.COM|/C C:\\TG\\TGNODE.EXE",
+          "C:\\SHELL.COM|/C C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
+          "C:\\SHELL.COM|/C C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT"}));
   ExpectScriptRanOut("KEYS", "SHELL");
 }
 
@@ -362,8 +371,9 @@ TEST(DosSystemState, ResidentChildsHandlersArePassedOnAsTheOutsideOnes) {
   ASSERT_THAT(before, SizeIs(1));
   ASSERT_THAT(after, SizeIs(1));
   ASSERT_THAT(lent, SizeIs(1)) << "choice 2's stand-in, after the resident one";
-  EXPECT_THAT(CallsOf(run, "TSR"),
-              ElementsAreArray(std::vector<std::string>{"C:\\TG\\TGNODE.EXE|"}));
+  EXPECT_THAT(
+      CallsOf(run, "TSR"),
+      ElementsAreArray(std::vector<std::string>{"C:\\TG\\TGNODE.EXE|"}));
   ExpectScriptRanOut(run, "TSR");
 
   const SystemState& found = before[0];
@@ -425,7 +435,8 @@ std::string RunUnix(const std::string& input, const std::string& comspec) {
     _exit(127);
   }
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
@@ -490,8 +501,8 @@ TEST(DosCrossCheck, EachComparedOutputEndsAsItsInputSays) {
   // The line cut short by the file's end goes out only in the report's line
   // end.
   for (const char* cut : {"ENDLINE", "EMPTY"})
-    EXPECT_THAT(DosOutput(cut), EndsWithReport("8]? \r\n",
-                                               "Input past end of file"))
+    EXPECT_THAT(DosOutput(cut),
+                EndsWithReport("8]? \r\n", "Input past end of file"))
         << cut;
   // A redirected line goes out at its Enter, so none of it shows here.
   EXPECT_THAT(DosOutput("CTRLC"), ::testing::EndsWith("8]? *Break*"));

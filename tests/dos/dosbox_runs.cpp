@@ -19,32 +19,31 @@ Run KeyboardRun() {
   for (int twice = 0; twice < 2; ++twice)
     menu = menu + Keys{"Ctrl+T"} + Answer("") + Keys{kMark};
   menu = menu + Answer("8");
-  return {
-      "KEYS",
-      {},
-      {},
-      {
-          {"MENU", menu, {"TDWARDEN", "SCRDUMP MENU.SCR"}},
-          // Ctrl+C while typing; the x typed ahead of the key prompt must
-          // not answer it, the y typed once it waits must.
-          {"BREAK",
-           Keys{kMark} + chars("ab") + Keys{"Ctrl+C", "x", kMark, "y"},
-           {"TDWARDEN", "SCRDUMP BREAK.SCR"}},
-          // Ctrl+Break typed ahead while the menu is drawn.
-          {"CBREAK",
-           chars("12") + Keys{"Ctrl+Break", kMark, "y"},
-           {"TDWARDEN", "SCRDUMP CBREAK.SCR"}},
-          // An interpreter that only records what it was handed.
-          {"SHELL",
-           Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
-               Keys{kMark} + Answer("8"),
-           {"set COMSPEC=" + kRecordingInterpreter, "TDWARDEN",
-            "set COMSPEC=Z:\\COMMAND.COM"}},
-          {"NOCMD",
-           Keys{kMark} + Answer("1") + Keys{kMark, "y"},
-           {"set COMSPEC=" + kMissingInterpreter, "TDWARDEN",
-            "set COMSPEC=Z:\\COMMAND.COM", "SCRDUMP NOCMD.SCR"}},
-      }};
+  return {"KEYS",
+          {},
+          {},
+          {
+              {"MENU", menu, {"TDWARDEN", "SCRDUMP MENU.SCR"}},
+              // Ctrl+C while typing; the x typed ahead of the key prompt must
+              // not answer it, the y typed once it waits must.
+              {"BREAK",
+               Keys{kMark} + chars("ab") + Keys{"Ctrl+C", "x", kMark, "y"},
+               {"TDWARDEN", "SCRDUMP BREAK.SCR"}},
+              // Ctrl+Break typed ahead while the menu is drawn.
+              {"CBREAK",
+               chars("12") + Keys{"Ctrl+Break", kMark, "y"},
+               {"TDWARDEN", "SCRDUMP CBREAK.SCR"}},
+              // An interpreter that only records what it was handed.
+              {"SHELL",
+               Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
+                   Keys{kMark} + Answer("8"),
+               {"set COMSPEC=" + kRecordingInterpreter, "TDWARDEN",
+                "set COMSPEC=Z:\\COMMAND.COM"}},
+              {"NOCMD",
+               Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+               {"set COMSPEC=" + kMissingInterpreter, "TDWARDEN",
+                "set COMSPEC=Z:\\COMMAND.COM", "SCRDUMP NOCMD.SCR"}},
+          }};
 }
 
 Run RedirectedRun() {
@@ -120,7 +119,9 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
       {"REDO", {"1,2\r\n\"8\"\r\n"}},
       {"ENDLINE", {"3\r\n8"}},  // the file ends inside a line
       {"EMPTY", {""}},
-      {"CONTROL", {"\t\x01x\x7f\x1b" "9\r\n8\r\n"}},
+      {"CONTROL",
+       {"\t\x01x\x7f\x1b"
+        "9\r\n8\r\n"}},
       {"LONG", {std::string(300, '7') + "\r\n8\r\n"}},
       {"NONE", {"5\r\n", true}},
       {"CTRLC", {"ab\x03x\r\n"}},
@@ -130,8 +131,8 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 
 const std::vector<Run>& Runs() {
   static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
-                                     VersionRun(), ToolRun(), ResidentRun(),
-                                     MonochromeRun()};
+                                     VersionRun(),  ToolRun(),
+                                     ResidentRun(), MonochromeRun()};
   return runs;
 }
 

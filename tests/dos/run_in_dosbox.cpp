@@ -77,9 +77,9 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
   Copy(helpers / "SYSSTATE.COM", drive / "SYSSTATE.COM");
   const fs::path standIn = helpers / "STANDIN.COM";
   for (const char* name :
-       {"SHELL.COM", "TG/STANDIN.COM", "TG/TGNODE.EXE", "TG/NITEAUDT.COM", "TG/TGSYSTEM.EXE",
-        "TG/TGDOOR.COM", "TG/MKTGMENU.EXE", "WINDOWS/COMMAND/EDIT.COM",
-        "DOS/EDIT.COM"})
+       {"SHELL.COM", "TG/STANDIN.COM", "TG/TGNODE.EXE", "TG/NITEAUDT.COM",
+        "TG/TGSYSTEM.EXE", "TG/TGDOOR.COM", "TG/MKTGMENU.EXE",
+        "WINDOWS/COMMAND/EDIT.COM", "DOS/EDIT.COM"})
     Copy(standIn, drive / name);
   Write(drive / "TG/TG.BAT", "@C:\\TG\\STANDIN.COM TG.BAT\r\n");
   for (const auto& [path, helper] : run.standInsReplaced)
@@ -87,7 +87,8 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
   for (const auto& [name, bytes] : run.files) Write(drive / name, bytes);
   for (const dosbox::Session& session : run.sessions)
     if (session.keys)
-      Write(drive / (session.name + ".KEY"), dosbox::ScriptBytes(*session.keys));
+      Write(drive / (session.name + ".KEY"),
+            dosbox::ScriptBytes(*session.keys));
   Write(drive / "RUN.BAT", BatchFile(run));
 }
 
@@ -106,11 +107,11 @@ pid_t Start(const fs::path& runs, const dosbox::Run& run, int seconds) {
   const std::string mount = "mount c \"" + drive.string() + "\"";
   const std::string limit = std::to_string(seconds);
   const std::string config = (runs / (run.name + ".conf")).string();
-  Write(config, std::string(kConfig) + "[dosbox]\nmemsize=16\nmachine=" +
-                    run.machine + "\n");
-  std::vector<std::string> args{"timeout", "-k", "5",    limit,  "dosbox",
-                                "-conf",   config, "-c", mount,  "-c",
-                                "c:",      "-c",   "cls", "-c", "call RUN.BAT",
+  Write(config, std::string(kConfig) +
+                    "[dosbox]\nmemsize=16\nmachine=" + run.machine + "\n");
+  std::vector<std::string> args{"timeout", "-k",   "5",   limit, "dosbox",
+                                "-conf",   config, "-c",  mount, "-c",
+                                "c:",      "-c",   "cls", "-c",  "call RUN.BAT",
                                 "-c",      "exit"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -118,7 +119,8 @@ pid_t Start(const fs::path& runs, const dosbox::Run& run, int seconds) {
 
   // A home of its own, so DOSBox writes no settings into the user's.
   std::vector<std::string> env{"HOME=" + (runs / "home").string(),
-                               "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+                               "SDL_VIDEODRIVER=dummy",
+                               "SDL_AUDIODRIVER=dummy"};
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("HOME=", 0) != 0 && entry.rfind("SDL_", 0) != 0)
@@ -146,9 +148,9 @@ pid_t Start(const fs::path& runs, const dosbox::Run& run, int seconds) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: %s TDWARDEN.COM HELPERS-FOLDER RUNS-FOLDER [SECONDS]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr, "usage: %s TDWARDEN.COM HELPERS-FOLDER RUNS-FOLDER [SECONDS]\n",
+        argv[0]);
     return 2;
   }
   const fs::path program = argv[1];
@@ -171,7 +173,8 @@ int main(int argc, char** argv) {
     const std::string& name = dosbox::Runs()[i].name;
     int status = 0;
     if (started[i] < 0 || waitpid(started[i], &status, 0) < 0) {
-      std::fprintf(stderr, "run %s: DOSBox could not be started\n", name.c_str());
+      std::fprintf(stderr, "run %s: DOSBox could not be started\n",
+                   name.c_str());
       ++failures;
       continue;
     }
@@ -187,8 +190,9 @@ int main(int argc, char** argv) {
       ++unfinished;
     }
   }
-  const double took = std::chrono::duration<double>(
-                          std::chrono::steady_clock::now() - start).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   std::printf("%zu DOSBox runs in %.1f s, %d unfinished\n", started.size(),
               took, unfinished);
   return failures == 0 ? 0 : 1;
