@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/environment_walk.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/terminal_session.h"
@@ -78,6 +79,7 @@ class PosixPlatform final : public Platform {
   TerminalSession session_;
   TerminalScreen screen_;
   Keyboard keyboard_;
+  EnvironmentWalk environment_;
   // Where the program last put the cursor: the answer when the terminal
   // cannot tell.
   ScreenPosition cursor_;
