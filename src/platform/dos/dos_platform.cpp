@@ -72,7 +72,14 @@ bool DosPlatform::keyWaiting() {
   return !none;
 }
 
+// With standard input redirected from a file, 0Ch would drain that file
+// instead, and DOSBox's drain never sees its end: the BIOS buffer, where
+// the typed keys wait, is emptied through the BIOS then.
 void DosPlatform::discardTypeAhead() {
+  if (isRedirected(StandardHandle::Input)) {
+    while (keyWaiting()) (void)readKey();
+    return;
+  }
   Registers r;
   r.ax = 0x0C00;
   real_mode::dos(r);
