@@ -2,9 +2,11 @@
 // directly, since DOSBox never raises a critical error itself, and asks for
 // the program's memory with its own arena header damaged, which DOSBox
 // never does either: each case writes one line to standard output, which
-// the test compares.
+// the test compares. It also walks an environment block of its own making
+// through the platform, which DOSBox's SET cannot make long enough.
 #include <cstdint>
 
+#include "platform/dos/dos_platform.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos/system_state.h"
 
@@ -91,6 +93,47 @@ void checkMemory() {
   reportMemory("reclaim mended", state.reclaimMemory());
 }
 
+// Entries as the platform hands them: index, length, the first eight bytes.
+alignas(16) char environment[512];
+DosPlatform platform;
+
+void reportEntry(std::size_t index) {
+  std::string_view entry;
+  writeHex(static_cast<unsigned>(index), 1);
+  if (!platform.environmentEntry(index, entry)) {
+    write(" none\r\n");
+    return;
+  }
+  write(" ");
+  writeHex(static_cast<unsigned>(entry.size()), 4);
+  write(" ");
+  char head[9] = {};
+  for (std::size_t i = 0; i < 8 && i < entry.size(); ++i) head[i] = entry[i];
+  write(head);
+  write("\r\n");
+}
+
+// PATH, then an entry of 300 bytes, then COMSPEC, then the empty entry.
+void checkEnvironment() {
+  char* at = environment;
+  for (const char* text = "PATH=Z:\\"; *text;) *at++ = *text++;
+  ++at;
+  for (const char* text = "LONG="; *text;) *at++ = *text++;
+  for (int i = 0; i < 295; ++i) *at++ = 'x';
+  ++at;
+  for (const char* text = "COMSPEC=C:\\REC.COM"; *text;) *at++ = *text++;
+  const std::uint16_t psp = real_mode::ownSegment();
+  const std::uint16_t found = real_mode::peekWord(psp, 0x2C);
+  real_mode::pokeWord(
+      psp, 0x2C,
+      static_cast<std::uint16_t>(
+          psp + (reinterpret_cast<std::uintptr_t>(environment) >> 4)));
+  platform.checkSystem();
+  for (std::size_t index : {0u, 1u, 2u, 3u, 1u, 2u}) reportEntry(index);
+  platform.restoreSystemSettings();
+  real_mode::pokeWord(psp, 0x2C, found);
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
@@ -105,6 +148,7 @@ extern "C" [[noreturn]] void dosMain() {
   report(callCriticalErrorHandler(0x00, 0x02));
   criticalErrorActive = 0;
   checkMemory();
+  checkEnvironment();
 
   systemDivide = real_mode::interruptVector(0);
   real_mode::setInterruptVector(
