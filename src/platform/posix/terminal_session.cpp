@@ -310,7 +310,7 @@ void TerminalSession::setGiveBackBytes(std::string_view bytes) {
   // The session's own modes go off last, whatever the caller gave.
   const std::size_t room = state.giveBack.size() - kPasteOff.size();
   const std::size_t length = std::min(bytes.size(), room);
-  std::memcpy(state.giveBack.data(), bytes.data(), length);
+  bytes.copy(state.giveBack.data(), length);  // an empty view may hold no data
   std::memcpy(state.giveBack.data() + length, kPasteOff.data(),
               kPasteOff.size());
   state.giveBackLength = length + kPasteOff.size();
