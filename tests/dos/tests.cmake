@@ -11,7 +11,7 @@ set(DOS_HELPER_FILES "")
 foreach(helper keyfeed scrdump standin sysstate keyecho resident)
   string(TOUPPER ${helper}.COM output)
   set(output ${DOS_HELPERS_DIR}/${output})
-  set(objects ${DOS_HELPERS_DIR}/${helper}.o ${DOS_HELPERS_DIR}/screen_copy.o
+  set(objects ${DOS_HELPERS_DIR}/${helper}.o ${DOS_HELPERS_DIR}/shared.o
               ${DOS_HELPERS_DIR}/system_state.o)
   add_custom_command(
     OUTPUT ${output}
@@ -23,7 +23,7 @@ foreach(helper keyfeed scrdump standin sysstate keyecho resident)
   list(APPEND DOS_HELPER_FILES ${output})
 endforeach()
 foreach(source keyfeed scrdump standin sysstate keyecho resident
-               screen_copy system_state)
+               shared system_state)
   add_custom_command(
     OUTPUT ${DOS_HELPERS_DIR}/${source}.o
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_HELPERS_DIR}

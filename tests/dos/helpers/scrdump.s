@@ -9,20 +9,10 @@ _start:
         call tail_word
         testw %dx, %dx
         jz failed
-        movb $0x3C, %ah             # create (or truncate) the file
-        xorw %cx, %cx
-        int $0x21
-        jc failed
-        movw %ax, %bx
-        movb $0x40, %ah
+        movw $copy, %si
         movw $SCREEN_COPY_SIZE, %cx
-        movw $copy, %dx
-        int $0x21
+        call write_new_file
         jc failed
-        cmpw $SCREEN_COPY_SIZE, %ax
-        jne failed
-        movb $0x3E, %ah
-        int $0x21
         movw $0x4C00, %ax
         int $0x21
 failed:

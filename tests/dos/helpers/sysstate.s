@@ -18,19 +18,11 @@ _start:
         int $0x21
 1:      movw $state, %di
         call copy_system_state
-        movb $0x3C, %ah
-        xorw %cx, %cx
         movw name, %dx
-        int $0x21
-        jc failed
-        movw %ax, %bx
-        movb $0x40, %ah
+        movw $state, %si
         movw $SYSTEM_STATE_SIZE, %cx
-        movw $state, %dx
-        int $0x21
+        call write_new_file
         jc failed
-        movb $0x3E, %ah
-        int $0x21
         movw $0x4C00, %ax
         int $0x21
 failed:

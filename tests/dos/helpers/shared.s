@@ -1,8 +1,8 @@
-# The screen copy shared by the helpers: the 4,000 bytes of text page 0
+# What the helpers share. The screen copy: the 4,000 bytes of text page 0
 # (characters and attributes as they stand in text memory) followed by the
 # cursor as the BIOS reports it: row and column counted from 0, then the
 # first and last scan line of its shape (a first line with bit 5 set is a
-# hidden cursor).
+# hidden cursor). The words of the command tail. Writing a file whole.
         .code16
         .include "screen_copy.inc"
         .text
@@ -66,3 +66,26 @@ next_word:
         jne 3f
         decw %si                    # stay on that NUL: no further word
 3:      ret
+
+# Creates (or empties) the file named at DX and writes CX bytes from SI into
+# it. Carry set when any step failed. Changes AX, BX, DX.
+        .globl write_new_file
+write_new_file:
+        pushw %cx
+        movb $0x3C, %ah
+        xorw %cx, %cx
+        int $0x21
+        popw %cx
+        jc 1f
+        movw %ax, %bx
+        movb $0x40, %ah
+        movw %si, %dx
+        int $0x21
+        jc 1f
+        cmpw %cx, %ax
+        jne 2f
+        movb $0x3E, %ah
+        int $0x21
+        ret
+2:      stc
+1:      ret
