@@ -73,6 +73,7 @@ class DosPlatform final : public Platform {
 
  private:
   void parseFileNames();
+  bool tookDeviceFailure();
 
   SystemState system_;
   TextScreen screen_;
