@@ -114,6 +114,7 @@ TEST_F(LifecycleTest, KeyPromptOnlyAfterAnErrorWithTheConsoleOnBothEnds) {
     fresh.inputRedirected = c.inputRedirected;
     fresh.outputRedirected = c.outputRedirected;
     fresh.typeText("a");  // typed ahead: never the answer to the prompt
+    fresh.keysDuringPause.push_back({KeyStatus::Key, {'p', 0x19}});  // nor this
     fresh.keysAfterDiscard.push_back({KeyStatus::Key, {'k', 0x25}});
     Services program(fresh);
     gMenuCycle = c.end;
@@ -181,11 +182,10 @@ TEST_F(LifecycleTest, EveryEndGivesBackTheScreenThenTheSettingsThenExits) {
               s.lifecycle.RaiseError(5, {0x1000, 0x0010});
             }),
             0);
-  EXPECT_EQ(
-      eventsWithout("readCursorPosition"),
-      (std::vector<std::string>{
-          "checkSystem", "takeMemory", "takeSystemSettings", "discardTypeAhead",
-          "restoreScreen", "restoreSystemSettings", "endProgram 0"}));
+  EXPECT_EQ(eventsWithout("readCursorPosition"),
+            (std::vector<std::string>{"checkSystem", "takeMemory", "takeSystemSettings", "pause",
+                                      "discardTypeAhead", "restoreScreen",
+                                      "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ErrorTrapTakesTheCodeAndTheProgramGoesOn) {
@@ -213,9 +213,9 @@ TEST_F(LifecycleTest, BreakWritesRightBehindTheTypedTextThenThePrompt) {
   EXPECT_EQ(platform.standardOutput, kKeyPrompt);
   EXPECT_EQ(eventsWithout("readCursorPosition"),
             (std::vector<std::string>{
-                "checkSystem", "takeMemory", "takeSystemSettings",
-                "discardTypeAhead", "discardTypeAhead", "restoreScreen",
-                "restoreSystemSettings", "endProgram 0"}));
+                "checkSystem", "takeMemory", "takeSystemSettings", "discardTypeAhead", "pause",
+                "discardTypeAhead", "restoreScreen", "restoreSystemSettings",
+                "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
@@ -232,9 +232,9 @@ TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
   // ...and the end shows it where the report left it, asked once.
   EXPECT_EQ(eventsWithout("discardTypeAhead"),
             (std::vector<std::string>{
-                "checkSystem", "takeMemory", "takeSystemSettings",
-                "readCursorPosition", "restoreScreen", "restoreSystemSettings",
-                "endProgram 0"}));
+                "checkSystem", "takeMemory", "takeSystemSettings", "pause", "readCursorPosition",
+                "restoreScreen",
+                "restoreSystemSettings", "endProgram 0"}));
   EXPECT_EQ(platform.cursorAt, (ScreenPosition{21, 1}));
 }
 
