@@ -60,6 +60,8 @@ struct KeyEvent {
 
 enum class StandardHandle : std::uint8_t { Input = 0, Output = 1 };
 
+inline constexpr int kStandardInputDeviceFailed = -2;
+
 enum class LaunchResult : std::uint8_t {
   Ran,            // the interpreter started and has ended, however it ended
   OutOfMemory,    // the system had no room to start it
@@ -135,7 +137,9 @@ class Platform {
   // --- standard input and output ------------------------------------------
   // True when the handle is not the console (a file, a pipe, another device).
   virtual bool isRedirected(StandardHandle handle) = 0;
-  // One byte of standard input, or -1 when it has ended.
+  // One byte of standard input, -1 when it has ended, or
+  // kStandardInputDeviceFailed when its device failed under the read (on
+  // the PC, a critical error; lastDeviceFailure says what failed).
   virtual int readStandardInput() = 0;
   // Bytes to standard output; a failed or short write is ignored.
   virtual void writeStandardOutput(const std::uint8_t* bytes,
@@ -168,7 +172,8 @@ class Platform {
   // can spare) and taken again afterwards, as much as the system offers.
   virtual SystemAnswer lendMemory() = 0;
   virtual SystemAnswer reclaimMemory() = 0;
-  // What failed when runInterpreter answered DeviceFailed.
+  // What failed when runInterpreter answered DeviceFailed or
+  // readStandardInput kStandardInputDeviceFailed.
   virtual DeviceFailure lastDeviceFailure() = 0;
 
   // --- the program's life -------------------------------------------------

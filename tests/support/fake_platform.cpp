@@ -132,7 +132,10 @@ void FakePlatform::writeStandardOutput(const std::uint8_t* bytes,
 bool FakePlatform::environmentEntry(std::size_t index,
                                     std::string_view& entry) {
   if (index >= environment.size()) return false;
-  entry = environment[index];
+  const std::string& found = environment[index];
+  const std::size_t length = std::min(found.size(), entryBuffer.size());
+  std::copy_n(found.begin(), length, entryBuffer.begin());
+  entry = {entryBuffer.data(), length};
   return true;
 }
 

@@ -4,6 +4,7 @@
 // test can catch it and look at what was left.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,6 +60,10 @@ class FakePlatform final : public Platform {
   bool inputRedirected = false;
   bool outputRedirected = false;
   std::vector<std::string> environment;
+  // Each entry is handed out as a copy in this one buffer, which the next
+  // call overwrites, as the DOS platform does: a caller that holds a view
+  // past the next call sees another entry's bytes.
+  std::array<char, 512> entryBuffer{};
   ScreenPosition cursorReport{1, 1};  // what readCursorPosition answers
   LaunchResult launchResult = LaunchResult::Ran;
   DeviceFailure deviceFailure;  // what lastDeviceFailure answers

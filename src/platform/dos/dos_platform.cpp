@@ -106,9 +106,21 @@ int DosPlatform::readStandardInput() {
   r.bx = 0;
   r.cx = 1;
   r.dx = offsetOf(&byte);
+  deviceFailurePending = 0;
   r = real_mode::dos(r);
+  if (tookDeviceFailure()) return kStandardInputDeviceFailed;
   if (r.carry || r.ax == 0) return -1;
   return byte;
+}
+
+// The critical-error handler abandoned the call it interrupted and left
+// what the system said about the device.
+bool DosPlatform::tookDeviceFailure() {
+  if (!deviceFailurePending) return false;
+  deviceFailurePending = 0;
+  deviceFailure_ = {deviceFailureCode, (deviceFailureFlags & 0x80) == 0,
+                    deviceFailureExtended};
+  return true;
 }
 
 // Direct console output (06h) writes to standard output with no break
@@ -192,12 +204,7 @@ LaunchResult DosPlatform::runInterpreter(std::string_view interpreter,
 
   deviceFailurePending = 0;
   const unsigned failure = dosExec(path_, execBlock_);
-  if (deviceFailurePending) {
-    deviceFailurePending = 0;
-    deviceFailure_ = {deviceFailureCode, (deviceFailureFlags & 0x80) == 0,
-                      deviceFailureExtended};
-    return LaunchResult::DeviceFailed;
-  }
+  if (tookDeviceFailure()) return LaunchResult::DeviceFailed;
   if (failure == 0) return LaunchResult::Ran;
   return failure == kDosNotEnoughMemory ? LaunchResult::OutOfMemory
                                         : LaunchResult::CouldNotStart;

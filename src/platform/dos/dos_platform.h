@@ -62,7 +62,10 @@ class DosPlatform final : public Platform {
   DeviceFailure lastDeviceFailure() override { return deviceFailure_; }
 
   SystemAnswer checkSystem() override;
-  SystemAnswer takeMemory() override { return system_.takeMemory(); }
+  SystemAnswer takeMemory() override {
+    system_.recordOutsideHandlers();
+    return system_.takeMemory();
+  }
   void takeSystemSettings() override { system_.turnBreakCheckingOff(); }
   void restoreSystemSettings() override { system_.giveBack(); }
   void pause(int milliseconds) override;
@@ -70,6 +73,7 @@ class DosPlatform final : public Platform {
 
  private:
   void parseFileNames();
+  bool tookDeviceFailure();
 
   SystemState system_;
   TextScreen screen_;

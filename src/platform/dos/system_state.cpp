@@ -107,9 +107,6 @@ SystemAnswer SystemState::checkSystem() {
   setOwnVector(kCriticalErrorVector, criticalErrorHandler);
 
   readMachine();
-  // The program installs no keyboard, timer or clock-tick handler: those in
-  // force now are the outside ones.
-  recordOutsideHandlers();
   return SystemAnswer::Ready;
 }
 

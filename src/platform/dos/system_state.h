@@ -14,6 +14,9 @@ class SystemState {
   // Start-up, in order: the version (DOS 1 ends here through INT 20h), the
   // block cut back to one segment, the traps, the machine.
   SystemAnswer checkSystem();
+  // After the screen's set up: the keyboard, timer and clock-tick handlers
+  // in force are the outside ones (the program installs none of its own).
+  void recordOutsideHandlers();
   SystemAnswer takeMemory();
   void turnBreakCheckingOff();
 
@@ -36,7 +39,6 @@ class SystemState {
  private:
   SystemAnswer resizeBlock(std::uint16_t paragraphs,
                            std::uint16_t* largest = nullptr);
-  void recordOutsideHandlers();
   void readMachine();
 
   std::uint8_t major_ = 0;
