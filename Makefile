@@ -1,6 +1,8 @@
 # `make` builds build/tdwarden and its interpreter bridge
 # build/tdwarden-comspec, `make run` starts the menu in this terminal,
 # `make test` installs what the tests need, builds and runs every test.
+# `make dos` builds build/dos/TDWARDEN.COM, `make dos-run` starts it in a
+# DOSBox window with C: on the folder dos-c/.
 # `make install` (PREFIX=/usr/local, DESTDIR honoured), `make uninstall`,
 # `make package` (a Debian package in build/package/).
 BUILD := build
@@ -8,7 +10,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all run test configure clean install uninstall package
+.PHONY: all run test configure clean dos dos-run install uninstall package
 
 all: configure
 	cmake --build $(BUILD) --target tdwarden tdwarden-comspec -j $(JOBS)
@@ -20,6 +22,12 @@ run: all
 # step are under build/ and named in the summary.
 test:
 	./scripts/run-tests $(BUILD) $(JOBS)
+
+dos: configure
+	cmake --build $(BUILD) --target tdwarden_dos -j $(JOBS)
+
+dos-run: dos
+	./scripts/dos-run $(BUILD)/dos/TDWARDEN.COM
 
 configure:
 	./scripts/install-deps build
