@@ -3,6 +3,7 @@
 #include "platform/posix/launch.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -152,12 +153,19 @@ bool PosixPlatform::isRedirected(StandardHandle handle) {
   return !isatty(fdOf(handle));
 }
 
+// A descriptor left non-blocking (by a child still running in the
+// background, say) has simply nothing yet: the program waits for it.
 int PosixPlatform::readStandardInput() {
   for (;;) {
     std::uint8_t byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     return -1;
   }
 }
@@ -176,15 +184,9 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
   screen_.noteForeignOutput({reinterpret_cast<const char*>(bytes), count});
 }
 
-// The session's handle is /dev/tty, whose own device number is not the
-// terminal's, so the devices cannot be compared; a terminal that reports our
-// own session is the controlling terminal.
 bool PosixPlatform::outputIsTheTerminal() {
-  if (!outputIsTerminal_) {
-    const pid_t session = tcgetsid(STDOUT_FILENO);
-    outputIsTerminal_ = session_.hasTerminal() && session != -1 &&
-                        session == getsid(0);
-  }
+  if (!outputIsTerminal_)
+    outputIsTerminal_ = session_.isTheTerminal(STDOUT_FILENO);
   return *outputIsTerminal_;
 }
 
@@ -212,17 +214,26 @@ void PosixPlatform::lendSignalHandling() { session_.lendSignals(); }
 void PosixPlatform::reclaimSignalHandling() { session_.reclaimSignals(); }
 
 // The child starts with the signal mask and dispositions found at start,
-// not with the ones the program holds while it waits.
+// not with the ones the program holds while it waits. What it may leave
+// behind in the files and the terminal it shares with the program (the
+// terminal's foreground, the file status flags) is taken back before
+// anything else touches them.
 LaunchResult PosixPlatform::runInterpreter(std::string_view interpreter,
                                            std::string_view commandLine) {
-  return posix_launch::runInterpreter(
+  const LaunchResult result = posix_launch::runInterpreter(
       interpreter, commandLine,
-      {session_.maskFoundAtStart(), session_.signalsToDefault()});
+      {session_.maskFoundAtStart(), session_.signalsToDefault()},
+      {[this](pid_t child) { session_.childStarted(child); },
+       [this] { session_.childEnded(); }});
+  session_.takeForegroundBack();
+  standardFlags_.giveBack();
+  return result;
 }
 
 // --- the program's life ------------------------------------------------------
 
 void PosixPlatform::takeSystemSettings() {
+  standardFlags_.record();
   session_.takeSignals();
   session_.takeTerminal();
   session_.setGiveBackBytes(kGiveBackOnSignal);

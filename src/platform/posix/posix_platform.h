@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/standard_flags.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/terminal_session.h"
 
@@ -69,6 +70,7 @@ class PosixPlatform final : public Platform {
   bool outputIsTheTerminal();
 
   TerminalSession session_;
+  StandardFlags standardFlags_;
   TerminalScreen screen_;
   Keyboard keyboard_;
   // Where the program last put the cursor: the answer when the terminal
