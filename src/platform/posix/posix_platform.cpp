@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 extern char** environ;
 
 namespace {
@@ -27,6 +29,13 @@ constexpr std::string_view kGiveBackOnSignal =
 
 TextEncoding encodingOf(const TerminalTraits& traits) {
   return traits.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
+}
+
+// The terminal's own size may be anything its driver was told (up to
+// 65535 on each side); the program uses no more of it than it can address.
+ScreenSize bounded(ScreenSize size) {
+  return {std::min(size.width, kLargestScreen.width),
+          std::min(size.height, kLargestScreen.height)};
 }
 
 int fdOf(StandardHandle handle) {
@@ -51,7 +60,7 @@ TerminalSession& PosixPlatform::opened(TerminalSession& session) {
 }
 
 PosixPlatform::PosixPlatform()
-    : screen_(opened(session_).size(), DetectTerminalTraits()),
+    : screen_(bounded(opened(session_).size()), DetectTerminalTraits()),
       keyboard_(session_.fd(), encodingOf(screen_.traits()),
                 [this] { flush(); }) {}
 
@@ -59,7 +68,7 @@ PosixPlatform::PosixPlatform()
 
 ScreenSize PosixPlatform::takeScreenSize() {
   if (session_.takeSizeChanged()) {
-    const ScreenSize now = session_.size();
+    const ScreenSize now = bounded(session_.size());
     if (now != screen_.size()) {
       screen_.resize(now);
     } else {
@@ -153,17 +162,22 @@ bool PosixPlatform::isRedirected(StandardHandle handle) {
   return !isatty(fdOf(handle));
 }
 
-// A descriptor left non-blocking (by a child still running in the
-// background, say) has simply nothing yet: the program waits for it.
+// A byte not there yet may be long in coming (a slow pipe), so the
+// terminal is first brought up to date with what the program wrote, as
+// before a wait for a key. Bytes already there are read without it, so a
+// burst of input costs no drawing between its bytes. A descriptor left
+// non-blocking (by a child still running in the background, say) has
+// simply nothing yet: the program waits for it.
 int PosixPlatform::readStandardInput() {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (poll(&ready, 1, 0) == 0) flush();
   for (;;) {
     std::uint8_t byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      poll(&p, 1, -1);
+      poll(&ready, 1, -1);
       continue;
     }
     return -1;
@@ -194,13 +208,7 @@ bool PosixPlatform::outputIsTheTerminal() {
 
 bool PosixPlatform::environmentEntry(std::size_t index,
                                      std::string_view& entry) {
-  for (std::size_t i = 0; environ != nullptr && environ[i] != nullptr; ++i) {
-    if (i == index) {
-      entry = environ[i];
-      return true;
-    }
-  }
-  return false;
+  return environment_.entry(environ, index, entry);
 }
 
 std::string_view PosixPlatform::defaultInterpreter() { return "/bin/sh"; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/environment_walk.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/standard_flags.h"
 #include "platform/posix/terminal_screen.h"
@@ -73,6 +74,7 @@ class PosixPlatform final : public Platform {
   StandardFlags standardFlags_;
   TerminalScreen screen_;
   Keyboard keyboard_;
+  EnvironmentWalk environment_;
   // Where the program last put the cursor: the answer when the terminal
   // cannot tell.
   ScreenPosition cursor_;
