@@ -8,11 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "support/pty_session.h"
@@ -152,11 +154,20 @@ struct Fault {
   const char* name;
   int signal;
   void (*make)();
+  friend void PrintTo(const Fault& fault, std::ostream* out) {
+    *out << fault.name;
+  }
 };
 
 const Fault kFaults[] = {
     {"abort", SIGABRT, [] { abort(); }},
-    {"null_write", SIGSEGV, [] { *static_cast<volatile int*>(nullptr) = 1; }},
+    {"write_to_read_only_page", SIGSEGV,
+     [] {
+       // Not a null pointer: UBSan would stop that write before it faults.
+       void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+       *static_cast<volatile char*>(page) = 1;
+     }},
     {"bus_error", SIGBUS, [] { raise(SIGBUS); }},
     {"arithmetic", SIGFPE, [] { raise(SIGFPE); }},
     {"trap", SIGILL, [] { __builtin_trap(); }},
