@@ -6,14 +6,15 @@
 // terminal over, writes to a standard output that is the terminal, or ends.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/environment_walk.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/screen_renderer.h"
 #include "platform/posix/standard_flags.h"
-#include "platform/posix/terminal_screen.h"
 #include "platform/posix/terminal_session.h"
 
 class PosixPlatform final : public Platform {
@@ -68,15 +69,17 @@ class PosixPlatform final : public Platform {
   void flush();
   void send(std::string_view bytes);
   void repaintAll();
+  bool teletype() const;
   bool outputIsTheTerminal();
 
   TerminalSession session_;
   StandardFlags standardFlags_;
-  TerminalScreen screen_;
+  std::unique_ptr<ScreenRenderer> screen_;
   Keyboard keyboard_;
   EnvironmentWalk environment_;
   // Where the program last put the cursor: the answer when the terminal
   // cannot tell.
   ScreenPosition cursor_;
   std::optional<bool> outputIsTerminal_;
+  bool afterCarriageReturn_ = false;
 };

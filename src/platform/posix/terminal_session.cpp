@@ -448,7 +448,7 @@ void TerminalSession::takeForegroundBack() const {
 }
 
 std::string_view TerminalSession::modesOn() {
-  if (fd_ < 0 || modesOn_) return {};
+  if (fd_ < 0 || modesOn_ || !modesWanted_) return {};
   modesOn_ = true;
   return kPasteOn;
 }
@@ -462,12 +462,13 @@ std::string_view TerminalSession::modesOff() {
 void TerminalSession::setGiveBackBytes(std::string_view bytes) {
   BlockedSignals blocked;
   // The session's own modes go off last, whatever the caller gave.
-  const std::size_t room = state.giveBack.size() - kPasteOff.size();
+  const std::string_view modesOff = modesWanted_ ? kPasteOff : "";
+  const std::size_t room = state.giveBack.size() - modesOff.size();
   const std::size_t length = std::min(bytes.size(), room);
   std::copy_n(bytes.begin(), length, state.giveBack.begin());
-  std::copy(kPasteOff.begin(), kPasteOff.end(),
+  std::copy(modesOff.begin(), modesOff.end(),
             state.giveBack.begin() + static_cast<std::ptrdiff_t>(length));
-  state.giveBackLength = length + kPasteOff.size();
+  state.giveBackLength = length + modesOff.size();
 }
 
 void TerminalSession::write(std::string_view bytes) const {
