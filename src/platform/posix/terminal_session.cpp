@@ -400,10 +400,12 @@ void TerminalSession::takeTerminal() {
   state.raw = state.found;
   cfmakeraw(&state.raw);
   setGiveBackBytes({});
-  state.foregroundAtStart = controlling_ ? tcgetpgrp(fd_) : -1;
   state.taken = 1;
   // TCSANOW: keys typed before the start stay in the queue.
   tcsetattr(fd_, TCSANOW, &state.raw);
+  // Asked once the switch is made: a program started in the background
+  // stops in it (SIGTTOU) until the shell puts it in the foreground.
+  state.foregroundAtStart = controlling_ ? tcgetpgrp(fd_) : -1;
 }
 
 void TerminalSession::restoreTerminal() {
