@@ -9,11 +9,13 @@ BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
+# What `make` builds and `make install` installs.
+PROGRAMS := tdwarden tdwarden-comspec
 
 .PHONY: all run test configure clean dos dos-run install uninstall package
 
 all: configure
-	cmake --build $(BUILD) --target tdwarden tdwarden-comspec -j $(JOBS)
+	cmake --build $(BUILD) --target $(PROGRAMS) -j $(JOBS)
 
 run: all
 	./$(BUILD)/tdwarden
@@ -39,7 +41,7 @@ $(BUILD)/CMakeCache.txt:
 	$(MAKE) configure
 
 install: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) --target $(PROGRAMS) -j $(JOBS)
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
 
 uninstall: $(BUILD)/CMakeCache.txt
