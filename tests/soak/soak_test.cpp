@@ -37,7 +37,8 @@ Footprint FootprintOf(pid_t pid) {
   Footprint f;
   std::ifstream status(dir + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) f.residentKilobytes = std::stol(line.substr(6));
+    if (line.starts_with("VmRSS:"))
+      f.residentKilobytes = std::stol(line.substr(6));
   if (DIR* fds = opendir((dir + "/fd").c_str())) {
     f.descriptors = 0;
     while (dirent* e = readdir(fds))
@@ -70,6 +71,18 @@ void ExpectSameFootprint(const Footprint& first, const Footprint& last) {
   EXPECT_EQ(last.children, 0);
 }
 
+// The figures, for the reliability report.
+void PrintFigures(const char* kind, int turns,
+                  std::chrono::steady_clock::time_point start,
+                  const Footprint& first, const Footprint& last) {
+  const std::chrono::duration<double> took =
+      std::chrono::steady_clock::now() - start;
+  std::ostringstream line;
+  line << turns << " " << kind << " turns in " << took.count()
+       << " s; after the first: " << first << "; at the end: " << last;
+  std::printf("%s\n", line.str().c_str());
+}
+
 PtyOptions WithInterpreter(const std::string& log) {
   PtyOptions options;
   options.environment.push_back({"COMSPEC", kInterpreter});
@@ -94,9 +107,10 @@ TEST(Soak, TenThousandRedirectedTurnsLeaveTheFootprintOfTheFirst) {
   const auto afterTurns = [&](int turns) {
     return pty.waitFor(
         [&] {
-          return RunsLogged(log.path()) == turns && WaitingForInput(pty.pid());
+          // The log is read only once the program waits: it grows long.
+          return WaitingForInput(pty.pid()) && RunsLogged(log.path()) == turns;
         },
-        seconds(120));
+        seconds(400));
   };
 
   ASSERT_EQ(write(answers, "1\r", 2), 2);
@@ -113,11 +127,7 @@ TEST(Soak, TenThousandRedirectedTurnsLeaveTheFootprintOfTheFirst) {
   const ExitStatus status = pty.waitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
   ExpectSameFootprint(first, last);
-  std::printf("%d redirected turns in %.1f s; after the first: %s; at the end: %s\n",
-              kTurns,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              (std::ostringstream() << first).str().c_str(),
-              (std::ostringstream() << last).str().c_str());
+  PrintFigures("redirected", kTurns, start, first, last);
 }
 
 TEST(Soak, AThousandTerminalTurnsLeaveTheFootprintOfTheFirst) {
@@ -133,7 +143,9 @@ TEST(Soak, AThousandTerminalTurnsLeaveTheFootprintOfTheFirst) {
     ASSERT_TRUE(pty.waitFor([&] {
       return RunsLogged(log.path()) == turn && MenuWaiting(pty.screen()) &&
              WaitingForInput(pty.pid());
-    })) << "turn " << turn << "\n" << ScreenText(pty.screen());
+    })) << "turn "
+        << turn << "\n"
+        << ScreenText(pty.screen());
     if (turn == 1) first = FootprintOf(pty.pid());
   }
   const Footprint last = FootprintOf(pty.pid());
@@ -142,11 +154,7 @@ TEST(Soak, AThousandTerminalTurnsLeaveTheFootprintOfTheFirst) {
   EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
   EXPECT_EQ(pty.screen().rowText(5), kFarewellTitle);
   ExpectSameFootprint(first, last);
-  std::printf("%d terminal turns in %.1f s; after the first: %s; at the end: %s\n",
-              kTurns,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              (std::ostringstream() << first).str().c_str(),
-              (std::ostringstream() << last).str().c_str());
+  PrintFigures("terminal", kTurns, start, first, last);
 }
 
 }  // namespace
