@@ -53,24 +53,7 @@ void AppendCsi(std::string& out, std::string_view parameters, char final) {
 
 std::string Number(int value) { return std::to_string(value); }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
-
-bool ShowsBlank(std::uint8_t character) {
-  return character == 0x20 || character == 0x00 || character == 0xFF;
-}
 
 }  // namespace
 
@@ -509,8 +492,8 @@ bool TerminalScreen::rewriteGap(std::string& out, int row, int toColumn) {
 
 void TerminalScreen::setAttribute(std::string& out, std::uint8_t attribute) {
   if (shownAttribute_ == attribute) return;
-  const std::string parameters =
-      SgrParameters(shownAttribute_, attribute, traits_.colours);
+  const std::string parameters = SgrParameters(
+      shownAttribute_, attribute, traits_.colours, traits_.bold, traits_.blink);
   if (!parameters.empty()) AppendCsi(out, parameters, 'm');
   shownAttribute_ = attribute;
 }
@@ -522,18 +505,14 @@ void TerminalScreen::setCursorShape(std::string& out, CursorShape shape) {
 }
 
 void TerminalScreen::setCursorVisible(std::string& out, bool visible) {
-  if (shownCursorVisible_ == visible) return;
+  if (!traits_.cursorVisibility || shownCursorVisible_ == visible) return;
   out += visible ? kCursorShown : kCursorHidden;
   shownCursorVisible_ = visible;
 }
 
 void TerminalScreen::appendGlyph(std::string& out,
                                  std::uint8_t character) const {
-  if (traits_.utf8) {
-    AppendUtf8(out, Cp437ToUnicode(character));
-  } else {
-    out += Cp437StandIn(character);
-  }
+  AppendCp437Glyph(out, character, traits_.utf8);
 }
 
 std::size_t TerminalScreen::glyphLength(std::uint8_t character) const {
