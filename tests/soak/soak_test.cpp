@@ -3,9 +3,7 @@
 // turn and again after the last: a leak of any of them shows as a
 // difference.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "e2e/program_session.h"
+#include "support/named_pipe.h"
 
 namespace {
 
@@ -93,17 +92,13 @@ PtyOptions WithInterpreter(const std::string& log) {
 TEST(Soak, TenThousandRedirectedTurnsLeaveTheFootprintOfTheFirst) {
   constexpr int kTurns = 10000;
   const TempFile log;
-  const std::string pipePath = log.path() + ".in";
-  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  NamedPipe answers;
   PtyOptions options = WithInterpreter(log.path());
-  options.standardInput = pipePath;
+  options.standardInput = answers.path();
   options.standardOutput = "/dev/null";
   PtySession pty(options);
   const auto start = std::chrono::steady_clock::now();
   pty.start(TDWARDEN_PATH);
-  const int answers = open(pipePath.c_str(), O_WRONLY);
-  unlink(pipePath.c_str());
-  ASSERT_GE(answers, 0);
   const auto afterTurns = [&](int turns) {
     return pty.waitFor(
         [&] {
@@ -113,17 +108,15 @@ TEST(Soak, TenThousandRedirectedTurnsLeaveTheFootprintOfTheFirst) {
         seconds(400));
   };
 
-  ASSERT_EQ(write(answers, "1\r", 2), 2);
+  answers.send("1\r");
   ASSERT_TRUE(afterTurns(1));
   const Footprint first = FootprintOf(pty.pid());
   std::string rest;
   for (int turn = 1; turn < kTurns; ++turn) rest += "1\r";
-  ASSERT_EQ(write(answers, rest.data(), rest.size()),
-            static_cast<ssize_t>(rest.size()));
+  answers.send(rest);
   ASSERT_TRUE(afterTurns(kTurns)) << RunsLogged(log.path()) << " turns";
   const Footprint last = FootprintOf(pty.pid());
-  ASSERT_EQ(write(answers, "8\r", 2), 2);
-  close(answers);
+  answers.send("8\r");
   const ExitStatus status = pty.waitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
   ExpectSameFootprint(first, last);
