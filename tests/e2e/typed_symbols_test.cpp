@@ -34,7 +34,9 @@ TEST(TypedSymbols, ControlSymbolsEnterTheirCodesAndSplitCharactersArrive) {
   pty.send("x");
   ASSERT_TRUE(pty.waitForText(kShownPrompt + symbols + "x"))
       << ScreenText(pty.screen());
-  pty.send("\x7f\x7f\x7f\x7f" "8\r");
+  pty.send(
+      "\x7f\x7f\x7f\x7f"
+      "8\r");
   const ExitStatus status = pty.waitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
   EXPECT_EQ(pty.screen().rowText(5), kFarewellTitle);
