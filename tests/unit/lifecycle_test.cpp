@@ -181,9 +181,9 @@ TEST_F(LifecycleTest, EveryEndGivesBackTheScreenThenTheSettingsThenExits) {
             }),
             0);
   EXPECT_EQ(eventsWithout("readCursorPosition"),
-            (std::vector<std::string>{"takeSystemSettings", "pause",
-                                      "discardTypeAhead", "restoreScreen",
-                                      "restoreSystemSettings", "endProgram 0"}));
+            (std::vector<std::string>{
+                "takeSystemSettings", "pause", "discardTypeAhead",
+                "restoreScreen", "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ErrorTrapTakesTheCodeAndTheProgramGoesOn) {
@@ -209,11 +209,11 @@ TEST_F(LifecycleTest, BreakWritesRightBehindTheTypedTextThenThePrompt) {
   EXPECT_EQ(platform.rowText(19).substr(0, 2), "* ");
   EXPECT_EQ(lifecycle.currentError(), error::Break);
   EXPECT_EQ(platform.standardOutput, kKeyPrompt);
-  EXPECT_EQ(eventsWithout("readCursorPosition"),
-            (std::vector<std::string>{
-                "takeSystemSettings", "discardTypeAhead", "pause",
-                "discardTypeAhead", "restoreScreen", "restoreSystemSettings",
-                "endProgram 0"}));
+  EXPECT_EQ(
+      eventsWithout("readCursorPosition"),
+      (std::vector<std::string>{"takeSystemSettings", "discardTypeAhead",
+                                "pause", "discardTypeAhead", "restoreScreen",
+                                "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
@@ -231,8 +231,7 @@ TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
   EXPECT_EQ(eventsWithout("discardTypeAhead"),
             (std::vector<std::string>{
                 "takeSystemSettings", "pause", "readCursorPosition",
-                "restoreScreen",
-                "restoreSystemSettings", "endProgram 0"}));
+                "restoreScreen", "restoreSystemSettings", "endProgram 0"}));
   EXPECT_EQ(platform.cursorAt, (ScreenPosition{21, 1}));
 }
 
