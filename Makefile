@@ -1,10 +1,12 @@
 # `make` builds build/tdwarden and its interpreter bridge
 # build/tdwarden-comspec, `make run` starts the menu in this terminal,
 # `make test` installs what the tests need, builds and runs every test.
+# `make dos` builds build/dos/TDWARDEN.COM, `make dos-run` starts it in a
+# DOSBox window with C: on the folder dos-c/.
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test configure clean
+.PHONY: all run test configure clean dos dos-run
 
 all: configure
 	cmake --build $(BUILD) --target tdwarden tdwarden-comspec -j $(JOBS)
@@ -17,6 +19,12 @@ test:
 	cmake -S . -B $(BUILD) -DTIDEWARDEN_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+dos: configure
+	cmake --build $(BUILD) --target tdwarden_dos -j $(JOBS)
+
+dos-run: dos
+	./scripts/dos-run $(BUILD)/dos/TDWARDEN.COM
 
 configure:
 	./scripts/install-deps build
