@@ -21,14 +21,16 @@ using namespace e2e;
 using std::chrono::seconds;
 
 struct Footprint {
+  // Anonymous memory only (heap, stack): what a leak grows. The pages of
+  // the program's files in memory come and go with the machine's load.
   long residentKilobytes = -1;
   int descriptors = -1;
   int children = -1;
 };
 
 std::ostream& operator<<(std::ostream& out, const Footprint& f) {
-  return out << f.residentKilobytes << " kB resident, " << f.descriptors
-             << " descriptors, " << f.children << " children";
+  return out << f.residentKilobytes << " kB anonymous resident, "
+             << f.descriptors << " descriptors, " << f.children << " children";
 }
 
 Footprint FootprintOf(pid_t pid) {
@@ -36,8 +38,8 @@ Footprint FootprintOf(pid_t pid) {
   Footprint f;
   std::ifstream status(dir + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:"))
-      f.residentKilobytes = std::stol(line.substr(6));
+    if (line.starts_with("RssAnon:"))
+      f.residentKilobytes = std::stol(line.substr(8));
   if (DIR* fds = opendir((dir + "/fd").c_str())) {
     f.descriptors = 0;
     while (dirent* e = readdir(fds))
