@@ -76,6 +76,25 @@ TEST_F(ChildLeftovers, TheForegroundTakenByAChildIsTakenBack) {
   quit();
 }
 
+// Started in the background and put in the foreground once it stopped for
+// the terminal: the group given the terminal back after a child is the
+// program's own, not the shell's that held it when the program began.
+TEST_F(ChildLeftovers, AProgramStartedInTheBackgroundKeepsTheForeground) {
+  PtyOptions options;
+  options.startInBackground = true;
+  PtySession& pty = start("", kInterpreter, options);
+  for (int run = 1; run <= 2; ++run) {
+    pty.send("1\r");
+    ASSERT_TRUE(waitForLog("run", run));
+    ASSERT_TRUE(pty.waitFor([&] {
+      return Count(pty.output(), "TIDEWARDEN 1.0") == run + 1 && menuShown();
+    })) << screenText()
+        << Describe(pty.waitForExit(std::chrono::milliseconds(0), true));
+    EXPECT_EQ(pty.foregroundGroup(), pty.pid());
+  }
+  quit();
+}
+
 class EndingSignalDuringAChild
     : public ChoicesTest,
       public ::testing::WithParamInterface<int> {};

@@ -154,6 +154,7 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
   if (write(report, &program, sizeof program) != sizeof program) _exit(126);
   ::close(master_);
   ::close(slave_);
+  bool broughtToForeground = false;
   for (;;) {
     int status = 0;
     if (waitpid(program, &status, WUNTRACED | WCONTINUED) < 0) {
@@ -161,6 +162,14 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
       _exit(126);
     }
     if (write(report, &status, sizeof status) != sizeof status) _exit(126);
+    if (options_.startInBackground && !broughtToForeground &&
+        WIFSTOPPED(status) && WSTOPSIG(status) == SIGTTOU) {
+      broughtToForeground = true;
+      const int fd = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0 || tcsetpgrp(fd, program) != 0) _exit(126);
+      ::close(fd);
+      kill(-program, SIGCONT);
+    }
     if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
   }
 }
@@ -178,7 +187,8 @@ void PtySession::setUpChild() {
   if (fd < 0) childFailed("open the terminal");
   // SIGTTOU is at its default here, and this process group is not yet the
   // terminal's foreground: keep it off for this one call.
-  if (!options_.noControllingTerminal && !options_.ptyNotControlling) {
+  if (!options_.noControllingTerminal && !options_.ptyNotControlling &&
+      !options_.startInBackground) {
     sigset_t ttou;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);

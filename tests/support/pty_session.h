@@ -33,6 +33,10 @@ struct PtyOptions {
   // The pty is on the standard handles but is nobody's controlling
   // terminal (as under setsid): no job control, no signals from it.
   bool ptyNotControlling = false;
+  // The program starts as a background job: it stops (SIGTTOU) at its
+  // first change of the terminal's settings, and is then put in the
+  // foreground and continued, as a shell's `fg` does.
+  bool startInBackground = false;
   // Signals the program starts with ignored (as under nohup); every other
   // signal starts at its default, with an empty mask.
   std::vector<int> ignoredSignals;

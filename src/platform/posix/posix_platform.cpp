@@ -73,11 +73,11 @@ TerminalSession& PosixPlatform::opened(TerminalSession& session) {
 }
 
 PosixPlatform::PosixPlatform()
-    : screen_(MakeScreen(bounded(opened(session_).size()),
-                         DetectTerminalTraits())),
+    : screen_(
+          MakeScreen(bounded(opened(session_).size()), DetectTerminalTraits())),
       keyboard_(session_.fd(), encodingOf(screen_->traits()),
                 [this] { flush(); }) {
-  if (teletype()) session_.leaveModesOff();
+  if (teletype() || !screen_->traits().bracketedPaste) session_.leaveModesOff();
 }
 
 // --- the screen's cells ------------------------------------------------------

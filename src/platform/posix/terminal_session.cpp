@@ -400,10 +400,12 @@ void TerminalSession::takeTerminal() {
   state.raw = state.found;
   cfmakeraw(&state.raw);
   setGiveBackBytes({});
-  state.foregroundAtStart = controlling_ ? tcgetpgrp(fd_) : -1;
   state.taken = 1;
   // TCSANOW: keys typed before the start stay in the queue.
   tcsetattr(fd_, TCSANOW, &state.raw);
+  // Asked once the switch is made: a program started in the background
+  // stops in it (SIGTTOU) until the shell puts it in the foreground.
+  state.foregroundAtStart = controlling_ ? tcgetpgrp(fd_) : -1;
 }
 
 void TerminalSession::restoreTerminal() {
@@ -465,9 +467,9 @@ void TerminalSession::setGiveBackBytes(std::string_view bytes) {
   const std::string_view modesOff = modesWanted_ ? kPasteOff : "";
   const std::size_t room = state.giveBack.size() - modesOff.size();
   const std::size_t length = std::min(bytes.size(), room);
-  std::copy_n(bytes.begin(), length, state.giveBack.begin());
-  std::copy(modesOff.begin(), modesOff.end(),
-            state.giveBack.begin() + static_cast<std::ptrdiff_t>(length));
+  // Views, not memcpy: an empty view may hold no data at all.
+  bytes.copy(state.giveBack.data(), length);
+  modesOff.copy(state.giveBack.data() + length, modesOff.size());
   state.giveBackLength = length + modesOff.size();
 }
 
