@@ -252,8 +252,11 @@ TEST_F(PtyKeyboard, WakeWaitsForTheNextWaitAndRunsTheHookOnce) {
   int wake[2];
   ASSERT_EQ(pipe2(wake, O_NONBLOCK), 0);
   std::atomic<int> wakes{0};
-  Keyboard keyboard(terminal_, TextEncoding::Utf8,
-                    [&] { if (++wakes == 1) type("b"); }, wake[0]);
+  const auto typeBOnTheFirstWake = [&] {
+    if (++wakes == 1) type("b");
+  };
+  Keyboard keyboard(terminal_, TextEncoding::Utf8, typeBOnTheFirstWake,
+                    wake[0]);
   ASSERT_EQ(write(wake[1], "", 1), 1);
   type("a");
   waitUntilReadable();

@@ -3,8 +3,6 @@
 // the signals that end, stop, continue or resize it.
 #include "platform/posix/terminal_session.h"
 
-#include "platform/posix/keyboard.h"
-
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <signal.h>
@@ -18,6 +16,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/posix/keyboard.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -61,8 +60,9 @@ void ReportFlags(TerminalSession& session) {
 // signal wakes the wait. The key's character code is the answer, -1 a
 // hang-up.
 int ReadKeyReporting(TerminalSession& session) {
-  Keyboard keyboard(session.fd(), TextEncoding::Utf8,
-                    [&session] { ReportFlags(session); }, session.wakeFd());
+  Keyboard keyboard(
+      session.fd(), TextEncoding::Utf8, [&session] { ReportFlags(session); },
+      session.wakeFd());
   const KeyEvent event = keyboard.readKey();
   return event.status == KeyStatus::HangUp ? -1 : event.key.character;
 }
@@ -331,8 +331,7 @@ struct LateSignal {
 };
 
 class SignalBeforeTheWait : public TerminalSessionTest,
-                            public ::testing::WithParamInterface<LateSignal> {
-};
+                            public ::testing::WithParamInterface<LateSignal> {};
 
 TEST_P(SignalBeforeTheWait, WakesTheWaitWithoutAKey) {
   const LateSignal late = GetParam();

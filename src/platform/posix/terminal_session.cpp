@@ -131,9 +131,9 @@ void giveTerminalBack() {
   tcsetattr(state.fd, TCSANOW, &state.found);
 }
 
-// After its flag is set: a wait that drained the pipe and then found no
-// flag set is woken again. A full pipe is already a wake-up, so a write that
-// finds no room loses nothing.
+// Called once the flag is set, so that a wait which drained the pipe just
+// before is woken again to find it. A full pipe is a wake-up already: a
+// write that finds no room loses nothing.
 void wakeTheWait() {
   if (state.wake < 0) return;
   const char byte = 0;
