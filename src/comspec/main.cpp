@@ -162,7 +162,7 @@ int RunLine(const std::string& line) {
                       ": it is on drive " +
                           std::string(1, program->drive.letter) +
                           ": but DOSBox is not installed");
-  return Exec(*dosbox, DosboxArguments(program->drive, line));
+  return Exec(*dosbox, DosboxArguments(*program, line));
 }
 
 int RunShell() {

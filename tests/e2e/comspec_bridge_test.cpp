@@ -176,7 +176,10 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   // in lower case.
   WriteFile(home_ / "config" / "drive c" / "tg" / "niteaudt.com",
             kMarkerProgram);
-  writeCommands({{"C:\\TG\\TG.BAT", "true"}}, "C: = drive c\n");
+  // A batch file too: DOSBox must close after it as after a program.
+  WriteFile(home_ / "config" / "drive c" / "tg" / "tg.bat",
+            "@ECHO OFF\r\nC:\\TG\\NITEAUDT.COM\r\nREN OUT.TXT BATCH.TXT\r\n");
+  writeCommands({{"C:\\TG\\TGNODE.EXE", "true"}}, "C: = drive c\n");
   startMenu();
   session_->send("3\r");
   const fs::path out = home_ / "config" / "drive c" / "OUT.TXT";
@@ -186,6 +189,11 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   EXPECT_EQ(FileText((home_ / "dosbox-arguments").string()),
             "-c\nMOUNT C \"" + (home_ / "config" / "drive c").string() +
                 "\"\n-c\nC:\n-c\nC:\\TG\\NITEAUDT.COM\n-c\nEXIT\n");
+  session_->send("1\r");
+  const fs::path renamed = home_ / "config" / "drive c" / "BATCH.TXT";
+  EXPECT_TRUE(session_->waitFor([&] { return FileText(renamed) == "MARKER"; },
+                                std::chrono::seconds(60)));
+  EXPECT_TRUE(waitForMenu()) << screenText();
   quit();
 }
 
