@@ -95,10 +95,10 @@ TEST(DosboxArguments, ABatchFileIsCalledSoTheExitStillComes) {
   const DriveFolder drive{'C', "/d", 1};
   for (const char* file : {"/d/tg/tg.bat", "/d/TG/TG.BAT", "/d/tg/Tg.Bat"}) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(DosboxArguments({drive, file}, "C:\\TG\\TG"),
-              (std::vector<std::string>{"-c", "MOUNT C \"/d\"", "-c", "C:",
-                                        "-c", "CALL C:\\TG\\TG", "-c",
-                                        "EXIT"}));
+    EXPECT_EQ(
+        DosboxArguments({drive, file}, "C:\\TG\\TG"),
+        (std::vector<std::string>{"-c", "MOUNT C \"/d\"", "-c", "C:", "-c",
+                                  "CALL C:\\TG\\TG", "-c", "EXIT"}));
   }
   EXPECT_EQ(DosboxArguments({drive, "/d/bat"}, "C:\\BAT")[5], "C:\\BAT");
 }
