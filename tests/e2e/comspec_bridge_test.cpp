@@ -302,6 +302,16 @@ TEST_F(Bridge, WithoutACommandsFileTellsWhereToWriteOne) {
                         "/.config/tdwarden/commands:"));
   EXPECT_THAT(session->output(),
               HasSubstr("(tdwarden-comspec --init writes that file.)"));
+
+  // With no HOME the system's file is the one looked for, which --init
+  // does not write.
+  if (fs::exists("/etc/tdwarden/commands")) return;
+  options.environment.push_back({"HOME", std::nullopt});
+  session = bridge({"-c", "C:\\TG\\TGNODE.EXE"}, options);
+  EXPECT_EQ(session->waitForExit().code, 127);
+  EXPECT_THAT(session->output(),
+              HasSubstr("Map it to a Unix command in /etc/tdwarden/commands:"));
+  EXPECT_THAT(session->output(), Not(HasSubstr("--init")));
 }
 
 TEST_F(Bridge, WithoutALineStartsTheUsersShell) {
