@@ -1,9 +1,14 @@
 # `make` builds build/tdwarden, `make run` starts it in this terminal,
 # `make test` installs what the tests need, builds and runs every test.
+# `make bench` installs the menus compared with, measures them all and
+# writes docs/performance.md.
+# The program is a release build (static, stripped); `make BUILD_TYPE=Debug`
+# builds it with debug information and no optimisation instead.
 BUILD := build
+BUILD_TYPE ?= Release
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test configure clean
+.PHONY: all run test bench configure clean
 
 all: configure
 	cmake --build $(BUILD) --target tdwarden -j $(JOBS)
@@ -17,9 +22,15 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+bench:
+	./scripts/install-deps bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIDEWARDEN_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS) --target bench_tools
+	./bench/run $(BUILD)
+
 configure:
 	./scripts/install-deps build
-	cmake -S . -B $(BUILD) -DTIDEWARDEN_TESTS=$(if $(wildcard /usr/include/vterm.h),ON,OFF)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIDEWARDEN_TESTS=$(if $(wildcard /usr/include/vterm.h),ON,OFF)
 
 clean:
 	rm -rf $(BUILD)

@@ -35,9 +35,13 @@ struct TerminfoAnswers {
 struct TraitsSources {
   std::string_view term;       // TERM; empty when unset
   std::string_view colorTerm;  // COLORTERM; empty when unset
-  std::string_view codeset;    // nl_langinfo(CODESET) of LC_CTYPE
+  std::string_view codeset;    // of the locale LC_CTYPE names
   TerminfoAnswers terminfo;
 };
+
+// The codeset part of a locale name ("UTF-8" of "de_DE.UTF-8@euro"); empty
+// when the name has none, as "C" and "POSIX" have not.
+std::string_view LocaleCodeset(std::string_view localeName);
 
 // The traits that follow from the sources alone; no system call.
 TerminalTraits TraitsFrom(const TraitsSources& sources);
@@ -46,6 +50,6 @@ TerminalTraits TraitsFrom(const TraitsSources& sources);
 TerminfoAnswers ReadTerminfo(const char* term);
 
 // The traits of the terminal this process runs on: TERM and COLORTERM from
-// the environment, the codeset of the locale the environment names, and the
-// terminfo entry of TERM. Sets LC_CTYPE from the environment.
+// the environment, the codeset of the locale the environment names for
+// LC_CTYPE (LC_ALL, LC_CTYPE, LANG), and the terminfo entry of TERM.
 TerminalTraits DetectTerminalTraits();
