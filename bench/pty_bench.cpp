@@ -5,8 +5,15 @@
 // of the first draw. Every program's output goes into an independent
 // terminal emulator, which answers its queries as a terminal would.
 //
-//   pty_bench --ours PATH --child PATH --launchers DIR [--runs N]
-//             [--data FILE]
+//   pty_bench --ours PATH --child PATH --printf PATH --launchers DIR
+//             [--runs N] [--data FILE] [--peers none]
+//
+// Prints the targets the program must meet and ends with status 1 when one
+// is missed; with --peers none only ours runs, and only its byte targets
+// are judged.
+//
+// --printf names a program that prints one byte, linked as ours is: the
+// time the harness takes to start it and see its byte is taken off ours.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -282,7 +289,20 @@ Floor FloorOf(const VtermScreen& screen) {
   }
   Floor floor;
   Pen pen;
-  if (commonest) floor.colourBytes += ColourChange(pen, *commonest);
+  // The erase's colour change sets the first text's colours too.
+  if (commonest) {
+    ShownCell first = *commonest;
+    for (int i = 0; i < screen.rows() * screen.columns(); ++i) {
+      const ShownCell cell =
+          screen.cell(i / screen.columns() + 1, i % screen.columns() + 1);
+      if (!Blank(cell)) {
+        first = cell;
+        first.background = commonest->background;
+        break;
+      }
+    }
+    floor.colourBytes += ColourChange(pen, first);
+  }
   floor.colourChanges = 1;
   floor.eraseBytes = 4;  // CSI 2 J
   const auto differs = [&](const ShownCell& cell) {
@@ -404,8 +424,9 @@ class Bench {
           respond(pty, "\r", 0, nullptr));
     }
     double ms = 0;
-    add("typed character, bytes", program, respond(pty, "5", 1, &ms));
-    add("key to echo, ms", program, ms);
+    const double typed = respond(pty, "5", 1, &ms);
+    add("typed character, bytes", program, typed);
+    if (typed > 0) add("key to echo, ms", program, ms);
     add("Backspace, bytes", program, respond(pty, "\x7f", 0, nullptr));
     if (program.ours) {
       respond(pty, "123", 3, nullptr);
@@ -478,8 +499,10 @@ class Bench {
     add("child's end to complete redraw, ms", program,
         MillisecondsSince(ended, pty.lastByte()));
     const pid_t again = menuProcess(pty, program);
+    // A process's count takes in the children it has reaped: the quick
+    // command's one write is not ours.
     add("redraw after a child, write() calls", program,
-        WriteCalls(again) - writesBefore);
+        WriteCalls(again) - writesBefore - (program.ours ? 1 : 0));
   }
 
   std::string child_;
@@ -533,20 +556,23 @@ std::string Cell(const Summary& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string ours, child, launchers, data;
+  std::string ours, child, printf, launchers, data;
   int runs = 12;
+  bool withPeers = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--ours") ours = argv[i + 1];
     if (option == "--child") child = argv[i + 1];
+    if (option == "--printf") printf = argv[i + 1];
     if (option == "--launchers") launchers = argv[i + 1];
     if (option == "--runs") runs = std::atoi(argv[i + 1]);
     if (option == "--data") data = argv[i + 1];
+    if (option == "--peers") withPeers = std::string(argv[i + 1]) != "none";
   }
-  if (ours.empty() || child.empty() || launchers.empty()) {
+  if (ours.empty() || child.empty() || printf.empty() || launchers.empty()) {
     std::fprintf(stderr,
-                 "usage: pty_bench --ours PATH --child PATH --launchers DIR "
-                 "[--runs N] [--data FILE]\n");
+                 "usage: pty_bench --ours PATH --child PATH --printf PATH "
+                 "--launchers DIR [--runs N] [--data FILE]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -554,6 +580,7 @@ int main(int argc, char** argv) {
   std::vector<Program> programs = {{"tdwarden", {ours}, "tdwarden", true}};
   std::vector<std::string> notes;
   for (const char* peer : {"whiptail", "dialog", "fzf", "pdmenu"}) {
+    if (!withPeers) break;
     const std::string binary = std::string("/usr/bin/") + peer;
     if (access(binary.c_str(), X_OK) != 0) {
       notes.push_back(std::string(peer) + " is not installed (not in this "
@@ -566,8 +593,7 @@ int main(int argc, char** argv) {
 
   Bench bench(child, MakeFifos());
   for (int run = 0; run < runs; ++run) {
-    bench.baseline("harness: printf started directly, ms",
-                   {"/usr/bin/printf", "x"});
+    bench.baseline("harness: printf started directly, ms", {printf});
     bench.baseline("harness: printf through sh, ms",
                    {"/bin/sh", "-c", "printf x"});
     for (const Program& program : programs) bench.run(program);
@@ -665,6 +691,56 @@ int main(int argc, char** argv) {
   std::printf("%d runs of each program, interleaved.\n", runs);
   for (const std::string& note : notes) std::printf("Note: %s.\n", note.c_str());
 
+  // The targets, from the same run.
+  const auto ours_ = [&](const std::string& figure) {
+    return Summarise(bench.samples[figure]["tdwarden"]);
+  };
+  struct Target {
+    std::string what;
+    bool met;
+  };
+  const double limit = 1.10 * static_cast<double>(floor.total());
+  std::vector<Target> targets = {
+      {"first draw at most 1.10x the floor, in one write",
+       ours_("first draw, bytes").max <= limit &&
+           ours_("first draw, write() calls").max == 1},
+      {"redraw after a child at most 1.10x the floor, in one write",
+       ours_("redraw after a child, bytes").max <= limit &&
+           ours_("redraw after a child, write() calls").max == 1},
+      {"redraw after the empty answer 0 B",
+       ours_("redraw after the empty answer, bytes").max == 0},
+      {"a typed character its glyph's byte alone",
+       ours_("typed character, bytes").max == 1},
+      {"Backspace at most 3 B", ours_("Backspace, bytes").max <= 3},
+      {"the Esc clear at most 12 B", ours_("Esc clear, bytes").max <= 12},
+  };
+  // Memory and time depend on how the program was built and linked; they
+  // are judged with the peers, on the release build.
+  if (withPeers) {
+    // 1.0 MB, read strictly: a million bytes.
+    targets.push_back(
+        {"peak resident memory at most 1.0 MB, also while a child runs",
+         ours_("peak resident memory, KiB").max * 1024 <= 1e6 &&
+             ours_("resident while a child runs, KiB").max * 1024 <= 1e6});
+    std::optional<double> fastest;
+    for (const Program& p : programs) {
+      if (p.ours) continue;
+      const double start =
+          median("own start to complete first draw, ms", p.name);
+      if (!fastest || start < *fastest) fastest = start;
+    }
+    targets.push_back(
+        {"own start at most 0.5x the fastest peer's",
+         fastest && ours_("own start to complete first draw, ms").median <=
+                        0.5 * *fastest});
+  }
+  bool allMet = true;
+  std::printf("\nTargets:\n");
+  for (const Target& t : targets) {
+    std::printf("- %s: %s\n", t.what.c_str(), t.met ? "met" : "NOT MET");
+    allMet = allMet && t.met;
+  }
+
   if (!data.empty()) {
     // For the chart: program, first draw bytes, redraw bytes, own start ms.
     std::ofstream out(data);
@@ -675,5 +751,5 @@ int main(int argc, char** argv) {
     }
     out << "floor " << floor.total() << ' ' << floor.total() << " 0\n";
   }
-  return 0;
+  return allMet ? 0 : 1;
 }
