@@ -742,14 +742,17 @@ int main(int argc, char** argv) {
   }
 
   if (!data.empty()) {
-    // For the chart: program, first draw bytes, redraw bytes, own start ms.
+    // For the chart: name, first draw bytes, redraw bytes, start to
+    // complete first draw in ms (harness included).
     std::ofstream out(data);
     for (const Program& p : programs) {
       out << p.name << ' ' << median("first draw, bytes", p.name) << ' '
           << median("redraw after a child, bytes", p.name) << ' '
-          << median("own start to complete first draw, ms", p.name) << '\n';
+          << median("start to complete first draw, ms", p.name) << '\n';
     }
     out << "floor " << floor.total() << ' ' << floor.total() << " 0\n";
+    out << "printf 0 0 "
+        << median("harness: printf started directly, ms", "printf") << '\n';
   }
   return allMet ? 0 : 1;
 }
