@@ -84,6 +84,17 @@ class Pty {
   Clock::time_point started() const { return started_; }
   Clock::time_point lastByte() const { return lastByte_; }
   std::size_t received() const { return output_.size(); }
+  // Cursor position and device attribute queries sent so far.
+  int queries() const {
+    int count = 0;
+    for (const std::string_view query : {"\x1b[6n", "\x1b[c", "\x1b[0c"}) {
+      for (std::size_t at = output_.find(query); at != std::string::npos;
+           at = output_.find(query, at + 1)) {
+        ++count;
+      }
+    }
+    return count;
+  }
   VtermScreen& screen() { return screen_; }
 
   void send(std::string_view bytes) {
@@ -439,6 +450,7 @@ class Bench {
     const pid_t again = menuProcess(pty, program);
     peak = std::max(peak, PeakResidentKb(again));
     add("peak resident memory, KiB", program, peak);
+    add("cursor or device queries", program, pty.queries());
   }
 
   const Floor& floor() const { return firstDrawFloor_; }
@@ -643,6 +655,7 @@ int main(int argc, char** argv) {
       "resident while a child runs, KiB",
       "binary size, KiB",
       "shared libraries",
+      "cursor or device queries",
   };
   // Lower is better everywhere; the best peer is the one with the lowest
   // median.
@@ -713,6 +726,8 @@ int main(int argc, char** argv) {
        ours_("typed character, bytes").max == 1},
       {"Backspace at most 3 B", ours_("Backspace, bytes").max <= 3},
       {"the Esc clear at most 12 B", ours_("Esc clear, bytes").max <= 12},
+      {"no cursor or device query on the menu's usual path",
+       ours_("cursor or device queries").max == 0},
   };
   // Memory and time depend on how the program was built and linked; they
   // are judged with the peers, on the release build.
