@@ -60,6 +60,12 @@ class Pty {
     started_ = Clock::now();
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      // Every program meets the same terminal, whatever the bench's own
+      // environment says about colours and the locale.
+      for (const char* name : {"COLORTERM", "NO_COLOR", "LC_ALL", "LC_CTYPE",
+                               "TERMINFO", "TERMINFO_DIRS"}) {
+        unsetenv(name);
+      }
       for (const auto& [name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
       }
@@ -370,14 +376,14 @@ struct Program {
 using Samples = std::map<std::string, std::map<std::string, std::vector<double>>>;
 
 struct Fifos {
-  std::string started, go;
+  std::string directory, started, go;
   int startedFd = -1;
 };
 
 Fifos MakeFifos() {
   char pattern[] = "/tmp/tidewarden-bench-XXXXXX";
   const std::string dir = mkdtemp(pattern);
-  Fifos fifos{dir + "/started", dir + "/go"};
+  Fifos fifos{dir, dir + "/started", dir + "/go"};
   mkfifo(fifos.started.c_str(), 0600);
   mkfifo(fifos.go.c_str(), 0600);
   fifos.startedFd = open(fifos.started.c_str(), O_RDONLY | O_NONBLOCK);
@@ -603,7 +609,8 @@ int main(int argc, char** argv) {
         {peer, {"/bin/sh", launchers + "/" + peer + ".sh"}, peer, false});
   }
 
-  Bench bench(child, MakeFifos());
+  const Fifos fifos = MakeFifos();
+  Bench bench(child, fifos);
   for (int run = 0; run < runs; ++run) {
     bench.baseline("harness: printf started directly, ms", {printf});
     bench.baseline("harness: printf through sh, ms",
@@ -749,6 +756,10 @@ int main(int argc, char** argv) {
          fastest && ours_("own start to complete first draw, ms").median <=
                         0.5 * *fastest});
   }
+  unlink(fifos.started.c_str());
+  unlink(fifos.go.c_str());
+  rmdir(fifos.directory.c_str());
+
   bool allMet = true;
   std::printf("\nTargets:\n");
   for (const Target& t : targets) {
