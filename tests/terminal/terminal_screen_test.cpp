@@ -485,6 +485,26 @@ TEST(TerminalScreen, AnEditOfTheAnswerSendsLittleMoreThanItsGlyphs) {
     EXPECT_LE(out.size(), 12u) << out;
     EXPECT_EQ(vterm.rowText(18), "  Make A Selection [1 2 3 4 5 6 7 8]?");
     EXPECT_EQ(vterm.cursorColumn(), 39);
+    ExpectShowsCells(vterm, screen, 18, 18);
+    // Where the terminal erases in colour, a long answer clears as cheaply.
+    const std::string longAnswer(40, 'x');
+    type(longAnswer, 39);
+    screen.placeCursor({18, 79});
+    vterm.feed(screen.update());
+    type(std::string(40, ' '), 39);
+    screen.placeCursor({18, 39});
+    out = screen.update();
+    vterm.feed(out);
+    if (c.bce) {
+      EXPECT_LE(out.size(), 12u) << out;
+    }
+    EXPECT_EQ(vterm.rowText(18), "  Make A Selection [1 2 3 4 5 6 7 8]?");
+    EXPECT_EQ(vterm.cursorColumn(), 39);
+    ExpectShowsCells(vterm, screen, 18, 18);
+    // The colour stays right for the next answer.
+    type("7", 39);
+    screen.placeCursor({18, 40});
+    expectUpdate("7", 40);
     if (HasFailure()) return;
   }
 }

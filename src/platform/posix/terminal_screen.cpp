@@ -31,6 +31,9 @@ constexpr std::string_view kRestoreCursor =
 // in the current background).
 constexpr int kShortestErasedRowEnd = 4;
 constexpr int kShortestErasedRun = 12;
+// A run that is the last change on its row (a cleared answer line) leaves
+// the cursor at its start when erased, where it is wanted next.
+constexpr int kShortestErasedLastRun = 3;
 
 // A draw this short reaches the terminal in one read, so the cursor cannot
 // be seen on its way; only longer ones hide it while they draw.
@@ -364,9 +367,11 @@ int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
   if (!traits_.backgroundColourErase) return 0;
   const int length = blankRunLength(row, column);
   const bool toRowEnd = column + length > size_.width;
-  if (length < (toRowEnd ? kShortestErasedRowEnd : kShortestErasedRun)) {
-    return 0;
-  }
+  const int shortest = toRowEnd ? kShortestErasedRowEnd
+                       : lastChangeOnRow(row, column + length)
+                           ? kShortestErasedLastRun
+                           : kShortestErasedRun;
+  if (length < shortest) return 0;
   moveTo(out, row, column);
   setAttribute(out, cells_[index(row, column)].attribute);
   if (toRowEnd) {
@@ -378,6 +383,14 @@ int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
     shown_[index(row, c)] = {Knowledge::Known, cells_[index(row, c)]};
   }
   return length;
+}
+
+// Whether nothing from `column` to the end of the row needs sending.
+bool TerminalScreen::lastChangeOnRow(int row, int column) const {
+  for (int c = column; c <= size_.width; ++c) {
+    if (needsSending(index(row, c))) return false;
+  }
+  return true;
 }
 
 void TerminalScreen::sendCell(std::string& out, int row, int column) {

@@ -100,6 +100,7 @@ class TerminalScreen {
   void drawScrolls(std::string& out);
   void drawRow(std::string& out, int row);
   int blankRunLength(int row, int column) const;
+  bool lastChangeOnRow(int row, int column) const;
   int drawBlankRun(std::string& out, int row, int column);
   void sendCell(std::string& out, int row, int column);
   void drawCursor(std::string& out);
