@@ -1,4 +1,5 @@
-# `make` builds build/tdwarden, `make run` starts it in this terminal,
+# `make` builds build/tdwarden and its interpreter bridge
+# build/tdwarden-comspec, `make run` starts the menu in this terminal,
 # `make test` installs what the tests need, builds and runs every test.
 # `make bench` installs the menus compared with, measures them all and
 # writes docs/performance.md.
@@ -11,7 +12,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 .PHONY: all run test bench configure clean
 
 all: configure
-	cmake --build $(BUILD) --target tdwarden -j $(JOBS)
+	cmake --build $(BUILD) --target tdwarden tdwarden-comspec -j $(JOBS)
 
 run: all
 	./$(BUILD)/tdwarden

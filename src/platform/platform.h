@@ -27,6 +27,15 @@ struct ScreenSize {
   friend constexpr bool operator==(ScreenSize, ScreenSize) = default;
 };
 
+// The largest screen a platform reports; a larger display is used from its
+// top left corner within this. The console's rows and columns are `int`,
+// which is 16 bits wide on the PC, and its column runs one past the last,
+// so no side may come near 32767; a terminal's platform also keeps two
+// pictures of every cell. No real terminal has more than a thousand rows or
+// columns, and 1024 by 1024 keeps both pictures within a few megabytes and
+// every cell's number far inside an `int`.
+inline constexpr ScreenSize kLargestScreen{1024, 1024};
+
 struct ScreenPosition {
   int row = 1;
   int column = 1;
@@ -59,8 +68,9 @@ enum class LaunchResult : std::uint8_t {
 class Platform {
  public:
   // --- the screen's cells -------------------------------------------------
-  // The size of the screen as it is now. Taken at set up and again at every
-  // clear screen, so a terminal that changed its size is followed then.
+  // The size of the screen as it is now, at most kLargestScreen on each
+  // side. Taken at set up and again at every clear screen, so a terminal
+  // that changed its size is followed then.
   virtual ScreenSize takeScreenSize() = 0;
   // Writes `count` cells of `characters` from (row, column) on, all with
   // `attribute`. The run lies within one row.

@@ -106,6 +106,51 @@ TEST_F(RedirectedRuns, OutputHoldsEveryScreensTextInOrder) {
   EXPECT_EQ(screenText(), std::string(25, '\n'));
 }
 
+// A Unix text file ends its lines with LF alone; each such LF ends an answer
+// as a CR does, while the LF of a CR LF still does nothing.
+TEST_F(RedirectedRuns, EveryKindOfLineEndEndsOneAnswer) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+    std::vector<std::string> runs;
+  };
+  const std::string nightAudit = " Executing Night Audit....\r\nCHILD\r\n";
+  const std::vector<std::string> nightAuditRun = {
+      "run", kInterpreter, "-c", "C:\\TG\\NITEAUDT.COM"};
+  const std::string pastEnd =
+      "\r\nInput past end of file in module TDWARDEN at address ";
+  const std::vector<Case> cases = {
+      {"LF", "3\n8\n",
+       Answered("3") + nightAudit + Answered("8") + Farewell(), nightAuditRun},
+      {"CR LF", "3\r\n8\r\n",
+       Answered("3") + nightAudit + Answered("8") + Farewell(), nightAuditRun},
+      {"CR alone", "3\r8\r",
+       Answered("3") + nightAudit + Answered("8") + Farewell(), nightAuditRun},
+      // Each LF that follows no CR is a line end of its own, also behind
+      // another LF; the one behind a CR belongs to it.
+      {"empty lines", "\n\r\n\n3\n\n8\n",
+       Answered("") + Answered("") + Answered("") + Answered("3") +
+           nightAudit + Answered("") + Answered("8") + Farewell(),
+       nightAuditRun},
+      {"LF CR", "\n\r8\n", Answered("") + Answered("") + Answered("8") +
+                               Farewell(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(log_.c_str());
+    EXPECT_EQ(run(c.input, "draw CHILD\\r\\n"), c.expected);
+    EXPECT_THAT(logLines(), ElementsAreArray(c.runs));
+  }
+
+  // A file that ends inside its last line still ends with the report.
+  unlink(log_.c_str());
+  const std::string output = run("3\n8", "draw CHILD\\r\\n");
+  const std::string before = Answered("3") + nightAudit + Menu();
+  EXPECT_THAT(output, ::testing::StartsWith(before + pastEnd));
+  EXPECT_THAT(logLines(), ElementsAreArray(nightAuditRun));
+}
+
 // With either handle redirected there is nobody to press a key: the report
 // ends the program at once.
 TEST_F(RedirectedRuns,

@@ -165,7 +165,10 @@ void FakePlatform::restoreSystemSettings() {
 }
 
 void FakePlatform::pause(int milliseconds) {
+  events.push_back("pause");
   pausedMilliseconds += milliseconds;
+  for (const KeyEvent& key : keysDuringPause) keys.push_back(key);
+  keysDuringPause.clear();
 }
 
 void FakePlatform::endProgram(int exitCode) {

@@ -38,9 +38,9 @@ class FakePlatform final : public Platform {
   int bells = 0;
   std::string standardOutput;
   std::vector<RecordedLaunch> launches;
-  // Every call that lends, takes back, hands over, restores or ends, in
-  // order, by the method's name ("lendTerminalSettings", "runInterpreter",
-  // "endProgram 0", ...).
+  // Every call that lends, takes back, hands over, restores, pauses,
+  // discards or ends, in order, by the method's name
+  // ("lendTerminalSettings", "runInterpreter", "pause", "endProgram 0", ...).
   std::vector<std::string> events;
   int pausedMilliseconds = 0;
   int cellRunsWritten = 0;   // calls of writeCells
@@ -52,6 +52,8 @@ class FakePlatform final : public Platform {
   // what was typed ahead (a prompt that must not take an early key).
   std::deque<KeyEvent> keysAfterDiscard;
   bool discardedSinceRead = false;
+  // Keys typed while the program pauses: they join the type-ahead then.
+  std::deque<KeyEvent> keysDuringPause;
   std::deque<int> standardInput;  // bytes; running out reads as the end
   bool standardInputEnds = true;  // false: running out throws instead
   bool inputRedirected = false;

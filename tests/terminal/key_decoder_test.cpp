@@ -210,6 +210,16 @@ std::vector<Row> rows() {
      "\xce\xb1\xe2\x89\xa1\xc2\xb2" "b", {K("b")}},
     {"no PC glyph: euro ignored", "\xe2\x82\xac" "b", {K("b")}},
     {"glyph of a control code ignored", "\xe2\x99\xaa" "b", {K("b")}},
+    {"smiley as Ctrl+A", "\xe2\x98\xba", {K("Ctrl+A")}},
+    {"both right triangles as Ctrl+P", "\xe2\x96\xba\xe2\x96\xb6",
+     {K("Ctrl+P"), K("Ctrl+P")}},
+    {"both left triangles as Ctrl+Q", "\xe2\x97\x84\xe2\x97\x80",
+     {K("Ctrl+Q"), K("Ctrl+Q")}},
+    {"arrows as Ctrl+X Ctrl+Y Ctrl+Z", "\xe2\x86\x91\xe2\x86\x93\xe2\x86\x92",
+     {K("Ctrl+X"), K("Ctrl+Y"), K("Ctrl+Z")}},
+    {"left arrow is no Esc", "\xe2\x86\x90" "b", {K("b")}},
+    {"heart is no break key", "\xe2\x99\xa5" "b", {K("b")}},
+    {"pasted smiley as Ctrl+A", "\x1b[200~\xe2\x98\xba\x1b[201~", {K("Ctrl+A")}},
     {"C1 code point ignored", "\xc2\x81" "b", {K("b")}},
     {"stray continuation byte", "\xa9" "b", {K("b")}},
     {"lead byte cut short", "\xc3" "b", {K("b")}},
@@ -338,6 +348,61 @@ TEST(KeyDecoderPause, PasteWaitsForItsEndWithoutAPause) {
   EXPECT_EQ(decoder.settle(100000).kind, DecodedKind::NeedMore);
   EXPECT_EQ(feedAndNext(decoder, "1~\r", 100001).kind, DecodedKind::NotAKey);
   EXPECT_EQ(decoder.next().key, key("Enter"));
+}
+
+// --- a character split across reads ----------------------------------------
+
+const std::string kSmiley = "\xe2\x98\xba";  // U+263A, the PC's code 1
+
+TEST(KeyDecoderCharacterPause, SplitCharacterWaitsPastTheEscPause) {
+  for (std::size_t cut : {1u, 2u}) {
+    KeyDecoder decoder;
+    EXPECT_EQ(feedAndNext(decoder, kSmiley.substr(0, cut), 100).kind,
+              DecodedKind::NeedMore);
+    EXPECT_EQ(decoder.settleDue(),
+              100 + KeyDecoder::kCharacterPauseMilliseconds);
+    EXPECT_EQ(decoder.settle(100 + 10 * kPause).kind, DecodedKind::NeedMore)
+        << "cut after " << cut;
+    const Decoded d = feedAndNext(decoder, kSmiley.substr(cut), 100 + 20 * kPause);
+    EXPECT_EQ(d.kind, DecodedKind::Key) << "cut after " << cut;
+    EXPECT_EQ(d.key, key("Ctrl+A")) << "cut after " << cut;
+  }
+}
+
+TEST(KeyDecoderCharacterPause, ByteThatCannotContinueDropsTheCharacterAtOnce) {
+  KeyDecoder decoder;
+  feedAndNext(decoder, "\xe2\x98", 100);
+  EXPECT_EQ(feedAndNext(decoder, "b", 110).kind, DecodedKind::NotAKey);
+  EXPECT_EQ(decoder.next().key, key("b"));
+  feedAndNext(decoder, "\xc3", 120);
+  EXPECT_EQ(feedAndNext(decoder, "\x1b", 130).kind, DecodedKind::NotAKey);
+  EXPECT_EQ(decoder.settleDue(), 130 + kPause);  // the Esc's own short pause
+  EXPECT_EQ(decoder.settle(130 + kPause).key, key("Esc"));
+}
+
+TEST(KeyDecoderCharacterPause, CharacterNeverFinishedIsDroppedAfterTheLongPause) {
+  KeyDecoder decoder;
+  const std::int64_t due = 100 + KeyDecoder::kCharacterPauseMilliseconds;
+  feedAndNext(decoder, "\xf0\x9f", 100);
+  EXPECT_EQ(decoder.settle(due - 1).kind, DecodedKind::NeedMore);
+  EXPECT_EQ(decoder.settle(due).kind, DecodedKind::NotAKey);
+  EXPECT_FALSE(decoder.holdsBytes());
+  EXPECT_EQ(feedAndNext(decoder, "\x98\x80" "b", due + 1).kind,
+            DecodedKind::NotAKey);  // the rest, come too late, is no key
+}
+
+// The pause itself, told in times and not measured: a sequence whose bytes
+// come 10 ms apart is still one key, a lone Esc is Esc within 30 ms, below
+// the repeat of a held key.
+TEST(KeyDecoderPause, PauseJoinsBytesTenMillisecondsApartAndEndsBeforeThirty) {
+  KeyDecoder decoder;
+  feedAndNext(decoder, "\x1b", 100);
+  EXPECT_EQ(decoder.settle(110).kind, DecodedKind::NeedMore);
+  EXPECT_EQ(feedAndNext(decoder, "[1;", 110).kind, DecodedKind::NeedMore);
+  EXPECT_EQ(decoder.settle(120).kind, DecodedKind::NeedMore);
+  EXPECT_EQ(feedAndNext(decoder, "5D", 120).key, key("Ctrl+Left"));
+  feedAndNext(decoder, "\x1b", 200);
+  EXPECT_EQ(decoder.settle(230).key, key("Esc"));
 }
 
 TEST(KeyDecoderReset, ForgetsHeldBytesAndAPasteUnderWay) {

@@ -107,6 +107,37 @@ TEST_F(PtyKeyboard, LoneEscArrivesAfterTheShortPause) {
   EXPECT_LT(waited, milliseconds(500));
 }
 
+// The pause is counted on the keyboard's clock from the byte's arrival: one
+// millisecond short of it the Esc may still begin a sequence, at it the Esc
+// is a key.
+TEST_F(PtyKeyboard, LoneEscIsAKeyExactlyWhenThePauseHasRunOut) {
+  Keyboard keyboard(terminal_);
+  std::int64_t now = 5000;
+  keyboard.setClock([&] { return now; });
+  type("\x1b");
+  waitUntilReadable();
+  EXPECT_FALSE(keyboard.keyWaiting());
+  now += KeyDecoder::kEscPauseMilliseconds - 1;
+  EXPECT_FALSE(keyboard.keyWaiting());
+  now += 1;
+  EXPECT_TRUE(keyboard.keyWaiting());
+  EXPECT_EQ(readKeys(keyboard, 1), Names{"Esc"});
+}
+
+// A character's bytes in two reads further apart than the Esc pause, as a
+// slow link delivers them: still the character.
+TEST_F(PtyKeyboard, CharacterSplitAcrossSlowReadsIsKept) {
+  Keyboard keyboard(terminal_);
+  type("\xe2\x98");
+  waitUntilReadable();
+  EXPECT_FALSE(keyboard.keyWaiting());
+  std::this_thread::sleep_for(
+      milliseconds(3 * KeyDecoder::kEscPauseMilliseconds));
+  EXPECT_FALSE(keyboard.keyWaiting());
+  type("\xba");
+  EXPECT_EQ(blockingReadKey(keyboard), "Ctrl+A");
+}
+
 TEST_F(PtyKeyboard, KeysTypedAheadWaitAndAreKeptInOrder) {
   Keyboard keyboard(terminal_);
   EXPECT_FALSE(keyboard.keyWaiting());
@@ -117,8 +148,11 @@ TEST_F(PtyKeyboard, KeysTypedAheadWaitAndAreKeptInOrder) {
   EXPECT_FALSE(keyboard.keyWaiting());
 }
 
+// The keyboard's clock stands still between the two parts, so however
+// slowly the machine runs them the pause has not run out.
 TEST_F(PtyKeyboard, PartOfASequenceIsNoKeyWaiting) {
   Keyboard keyboard(terminal_);
+  keyboard.setClock([] { return std::int64_t{1000}; });
   type("\x1b[1;");
   waitUntilReadable();
   EXPECT_FALSE(keyboard.keyWaiting());
@@ -292,6 +326,37 @@ TEST_F(PtyKeyboard, SilentTerminalIsUnknownAfterTheTimeoutWithKeysKept) {
   }
   EXPECT_EQ(at, std::nullopt);
   EXPECT_EQ(readKeys(keyboard, 1), Names{"q"});
+}
+
+// Each unanswered query would cost the whole timeout again.
+TEST_F(PtyKeyboard, SilentTerminalIsNotAskedAgainAfterOneTimeout) {
+  Keyboard keyboard(terminal_);
+  keyboard.setQueryTimeout(100);
+  int queriesSent = 0;
+  const Keyboard::Writer counted = [&](std::string_view bytes) {
+    ++queriesSent;
+    writerTo(terminal_)(bytes);
+  };
+  EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
+  const auto start = steady_clock::now();
+  EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
+  EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(50));
+  EXPECT_EQ(queriesSent, 1);
+  type("k");
+  EXPECT_EQ(blockingReadKey(keyboard), "k");
+}
+
+// A terminal that answers, even without a position, is asked each time.
+TEST_F(PtyKeyboard, TerminalThatAnswersIsAskedEachTime) {
+  Keyboard keyboard(terminal_);
+  for (const char* answer : {"\x1b[?6c", "\x1b[3;4R\x1b[?6c"}) {
+    Responder terminal(typist_, answer);
+    keyboard.queryCursorPosition(writerTo(terminal_));
+  }
+  Responder terminal(typist_, "\x1b[5;6R\x1b[?6c");
+  EXPECT_EQ(keyboard.queryCursorPosition(writerTo(terminal_)),
+            (ScreenPosition{5, 6}));
 }
 
 TEST_F(PtyKeyboard, HangUpDuringTheQueryIsUnknownAndAHangUp) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,8 @@
 namespace {
 
 constexpr ColourDepth kDepths[] = {ColourDepth::Direct, ColourDepth::Palette256,
-                                   ColourDepth::Sixteen, ColourDepth::Eight};
+                                   ColourDepth::Sixteen, ColourDepth::Eight,
+                                   ColourDepth::None};
 
 TerminalTraits Traits(ColourDepth depth, bool bce = false, bool utf8 = true) {
   return {.colours = depth,
@@ -39,6 +42,8 @@ std::string DepthName(ColourDepth depth) {
       return "16";
     case ColourDepth::Eight:
       return "8";
+    case ColourDepth::None:
+      return "no";
   }
   return "?";
 }
@@ -132,6 +137,9 @@ void ExpectColour(const ShownColour& shown, int pcColour, ColourDepth depth,
     case ColourDepth::Eight:
       EXPECT_EQ(shown.index, AnsiColour(pcColour) % 8) << where;
       return;
+    case ColourDepth::None:
+      EXPECT_TRUE(shown.isDefault) << where;
+      return;
   }
 }
 
@@ -146,7 +154,7 @@ bool LooksBlank(const std::u32string& text) {
 }
 
 // Every cell the emulator shows is the program's cell: glyph, colours,
-// bold (bright on 8 colours) and blinking.
+// bold (bright on 8 colours or none) and blinking.
 void ExpectShowsCells(const VtermScreen& vterm, const TerminalScreen& screen,
                       int fromRow = 1, int toRow = 0) {
   const ScreenSize size = screen.size();
@@ -167,8 +175,9 @@ void ExpectShowsCells(const VtermScreen& vterm, const TerminalScreen& screen,
         EXPECT_EQ(Utf8(got.text), Utf8(text)) << where;
         ExpectColour(got.foreground, want.attribute & 0x0F, depth, where);
         EXPECT_EQ(got.blink, (want.attribute & 0x80) != 0) << where;
-        EXPECT_EQ(got.bold,
-                  depth == ColourDepth::Eight && (want.attribute & 0x08) != 0)
+        const bool brightAsBold =
+            depth == ColourDepth::Eight || depth == ColourDepth::None;
+        EXPECT_EQ(got.bold, brightAsBold && (want.attribute & 0x08) != 0)
             << where;
       }
       ExpectColour(got.background, (want.attribute >> 4) & 0x07, depth, where);
@@ -418,8 +427,10 @@ TEST(TerminalScreen, DrawsAWholeScreenAsOneEraseAndItsTextRuns) {
     EXPECT_EQ(out.find("\x1b[2J"), out.rfind("\x1b[2J"));
     EXPECT_EQ(CountOf(out, erase), 1) << "one erase of the display";
     // The erase's colour serves the title; then the credit line, the
-    // choices and the prompt each change it once.
-    EXPECT_EQ(CountOf(out, colour), 4);
+    // choices and the prompt each change it once (without colours the
+    // prompt looks as the choices do).
+    const int changes = depth == ColourDepth::None ? 3 : 4;
+    EXPECT_EQ(CountOf(out, colour), changes);
     // Blanks in the choices' colour look like the erased ones.
     EXPECT_EQ(TextBytes(out).find("                <1>"), std::string::npos);
 
@@ -433,7 +444,7 @@ TEST(TerminalScreen, DrawsAWholeScreenAsOneEraseAndItsTextRuns) {
     vterm.feed(out);
     ExpectShowsCells(vterm, screen);
     EXPECT_EQ(CountOf(out, erase), 1);
-    EXPECT_EQ(CountOf(out, colour), 4);
+    EXPECT_EQ(CountOf(out, colour), changes);
     if (HasFailure()) return;
   }
 }
@@ -784,6 +795,76 @@ TEST(TerminalScreen, ANewSizeIsRepaintedByTheNextClearScreen) {
   vterm.feed(screen.update());
   ExpectShowsCells(vterm, screen);
   EXPECT_EQ(vterm.scrolledOff(), 0);
+}
+
+// The control sequences of a stream, each from its CSI to its final byte.
+std::vector<std::string> ControlSequences(std::string_view out) {
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] != '\x1b' || out[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E)) ++end;
+    found.emplace_back(out.substr(i + 2, end - i - 1));
+    i = end;
+  }
+  return found;
+}
+
+// A terminal without colours (vt100, or NO_COLOR) gets no colour parameter;
+// bright is bold and blinking blink only where it has them, and a cursor it
+// cannot hide is never hidden.
+TEST(TerminalScreen, AColourlessTerminalGetsOnlyWhatItHas) {
+  struct Case {
+    const char* name;
+    bool bold, blink, visibility;
+  };
+  const Case cases[] = {
+      {"vt100", true, true, false},
+      {"NO_COLOR on xterm", true, true, true},
+      {"vt52", false, false, false},
+      {"blink only", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalTraits traits = Traits(ColourDepth::None);
+    traits.bold = c.bold;
+    traits.blink = c.blink;
+    traits.cursorVisibility = c.visibility;
+    TerminalScreen screen({80, 25}, traits);
+    VtermScreen vterm(25, 80);
+    std::string out;
+    DrawMenu(screen);
+    const std::uint8_t text[] = {'A', 'B'};
+    screen.writeCells({20, 1}, text, 1, 0x8E);  // blinking bright yellow
+    screen.writeCells({20, 2}, text + 1, 1, 0x17);
+    out += screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(vterm.cell(20, 1).bold, c.bold);
+    EXPECT_EQ(vterm.cell(20, 1).blink, c.blink);
+    EXPECT_FALSE(vterm.cell(20, 2).bold || vterm.cell(20, 2).blink);
+    EXPECT_TRUE(vterm.cell(20, 2).background.isDefault);
+    DrawFarewell(screen);
+    out += screen.update();
+    out += screen.handOver({20, 1});
+    screen.forgetDisplay();
+    DrawMenu(screen);
+    out += screen.update();
+    out += screen.restore({19, 1});
+
+    std::set<std::string> allowed = {"0", ""};
+    if (c.bold) allowed.insert({"1", "22"});
+    if (c.blink) allowed.insert({"5", "25"});
+    for (const std::string& sequence : ControlSequences(out)) {
+      if (sequence.starts_with("?25")) {
+        EXPECT_TRUE(c.visibility) << sequence;
+      }
+      if (!sequence.ends_with('m')) continue;
+      std::istringstream parameters(sequence.substr(0, sequence.size() - 1));
+      for (std::string p; std::getline(parameters, p, ';');)
+        EXPECT_TRUE(allowed.contains(p)) << "CSI " << sequence;
+    }
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

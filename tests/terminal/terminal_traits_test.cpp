@@ -8,84 +8,182 @@
 
 namespace {
 
+constexpr ColourDepth kNone = ColourDepth::None;
 constexpr ColourDepth k8 = ColourDepth::Eight;
 constexpr ColourDepth k16 = ColourDepth::Sixteen;
 constexpr ColourDepth k256 = ColourDepth::Palette256;
 constexpr ColourDepth k24 = ColourDepth::Direct;
 
-// Entries as ncurses 6.4 has them (infocmp -1 -x).
-constexpr TerminfoAnswers kXterm256 = {true, 256, true, false, true};
-constexpr TerminfoAnswers kLinux = {true, 8, true, false, false};
-constexpr TerminfoAnswers kScreen = {true, 8, false, false, false};
-constexpr TerminfoAnswers kTmux256 = {true, 256, false, false, true};
-constexpr TerminfoAnswers kXtermDirect = {true, 0x1000000, true, true, true};
-constexpr TerminfoAnswers kKitty = {true, 256, false, true, false};
-constexpr TerminfoAnswers kVt100 = {true, -1, false, false, false};
-constexpr TerminfoAnswers kRxvt88 = {true, 88, true, false, false};
+// Entries as ncurses 6.4 has them (infocmp -1 -x): found, colors, bce, RGB
+// or Tc, Ss, cup, bold, blink, civis and cnorm.
+constexpr TerminfoAnswers kXterm256 = {true, 256,  true, false, true,
+                                       true, true, true, true};
+constexpr TerminfoAnswers kLinux = {true, 8,    true, false, false,
+                                    true, true, true, true};
+constexpr TerminfoAnswers kScreen = {true, 8,    false, false, false,
+                                     true, true, true,  true};
+constexpr TerminfoAnswers kTmux256 = {true, 256,  false, false, true,
+                                      true, true, true,  true};
+constexpr TerminfoAnswers kXtermDirect = {true, 0x1000000, true, true, true,
+                                          true, true,      true, true};
+constexpr TerminfoAnswers kKitty = {true, 256,  false, true, false,
+                                    true, true, true,  true};
+constexpr TerminfoAnswers kVt100 = {true, -1,   false, false, false,
+                                    true, true, true,  false};
+constexpr TerminfoAnswers kVt52 = {true, -1,    false, false, false,
+                                   true, false, false, false};
+constexpr TerminfoAnswers kDumb = {true,  -1,    false, false, false,
+                                   false, false, false, false};
+constexpr TerminfoAnswers kRxvt88 = {true, 88,   true, false, false,
+                                     true, true, true, true};
 constexpr TerminfoAnswers kMissing = {};
+
+// What a terminal has that the program may use, besides colours and UTF-8.
+struct Has {
+  bool bce = false, shapes = false, bold = true, blink = true,
+       visibility = true, addressing = true;
+};
+constexpr Has kAll = {true, true};
+constexpr Has kNoBce = {false, true};
+constexpr Has kNoShapes = {true, false};
+constexpr Has kPlain = {false, false};
 
 struct Case {
   const char* name;
   TraitsSources sources;
-  TerminalTraits expected;
+  ColourDepth colours;
+  bool utf8;
+  Has has;
 };
 
-TEST(TerminalTraits, FollowTermColortermTerminfoAndLocale) {
+TEST(TerminalTraits, FollowTermColortermNoColorTerminfoAndLocale) {
   const Case cases[] = {
       {"xterm-256color",
-       {"xterm-256color", "", "UTF-8", kXterm256},
-       {k256, true, true, true}},
+       {"xterm-256color", "", "UTF-8", kXterm256, ""},
+       k256,
+       true,
+       kAll},
       {"truecolor claim wins",
-       {"xterm-256color", "truecolor", "UTF-8", kXterm256},
-       {k24, true, true, true}},
+       {"xterm-256color", "truecolor", "UTF-8", kXterm256, ""},
+       k24,
+       true,
+       kAll},
       {"24bit claim, any case",
-       {"xterm-256color", "24BIT", "utf8", kXterm256},
-       {k24, true, true, true}},
+       {"xterm-256color", "24BIT", "utf8", kXterm256, ""},
+       k24,
+       true,
+       kAll},
       {"urxvt's COLORTERM is no claim",
-       {"xterm-256color", "rxvt-xpm", "UTF-8", kXterm256},
-       {k256, true, true, true}},
+       {"xterm-256color", "rxvt-xpm", "UTF-8", kXterm256, ""},
+       k256,
+       true,
+       kAll},
       {"linux console",
-       {"linux", "", "UTF-8", kLinux},
-       {k8, true, true, false}},
+       {"linux", "", "UTF-8", kLinux, ""},
+       k8,
+       true,
+       kNoShapes},
       {"screen lacks bce",
-       {"screen", "", "UTF-8", kScreen},
-       {k8, true, false, false}},
+       {"screen", "", "UTF-8", kScreen, ""},
+       k8,
+       true,
+       kPlain},
       {"tmux lacks bce",
-       {"tmux-256color", "", "UTF-8", kTmux256},
-       {k256, true, false, true}},
+       {"tmux-256color", "", "UTF-8", kTmux256, ""},
+       k256,
+       true,
+       kNoBce},
       {"RGB flag",
-       {"xterm-direct", "", "UTF-8", kXtermDirect},
-       {k24, true, true, true}},
-      {"Tc flag",
-       {"xterm-kitty", "", "UTF-8", kKitty},
-       {k24, true, false, false}},
-      {"no colours entry",
-       {"vt100", "", "UTF-8", kVt100},
-       {k8, true, false, false}},
+       {"xterm-direct", "", "UTF-8", kXtermDirect, ""},
+       k24,
+       true,
+       kAll},
+      {"Tc flag", {"xterm-kitty", "", "UTF-8", kKitty, ""}, k24, true, kPlain},
       {"88 colours use the 16",
-       {"rxvt-88color", "", "UTF-8", kRxvt88},
-       {k16, true, true, false}},
+       {"rxvt-88color", "", "UTF-8", kRxvt88, ""},
+       k16,
+       true,
+       kNoShapes},
       {"ASCII locale",
-       {"xterm-256color", "", "ANSI_X3.4-1968", kXterm256},
-       {k256, false, true, true}},
+       {"xterm-256color", "", "ANSI_X3.4-1968", kXterm256, ""},
+       k256,
+       false,
+       kAll},
       {"Latin-1 locale",
-       {"linux", "", "ISO-8859-1", kLinux},
-       {k8, false, true, false}},
+       {"linux", "", "ISO-8859-1", kLinux, ""},
+       k8,
+       false,
+       kNoShapes},
+      // No colours in the entry: none, whatever COLORTERM claims; the cursor
+      // cannot be hidden on a vt100.
+      {"vt100",
+       {"vt100", "", "UTF-8", kVt100, ""},
+       kNone,
+       true,
+       {.visibility = false}},
+      {"vt100 claiming truecolor",
+       {"vt100", "truecolor", "UTF-8", kVt100, ""},
+       kNone,
+       true,
+       {.visibility = false}},
+      {"vt52: no bold, no blink",
+       {"vt52", "", "UTF-8", kVt52, ""},
+       kNone,
+       true,
+       {.bold = false, .blink = false, .visibility = false}},
+      {"dumb: a glass teletype",
+       {"dumb", "", "UTF-8", kDumb, ""},
+       kNone,
+       true,
+       {.bold = false,
+        .blink = false,
+        .visibility = false,
+        .addressing = false}},
+      // NO_COLOR set and not empty takes every colour away, nothing else.
+      {"NO_COLOR",
+       {"xterm-256color", "truecolor", "UTF-8", kXterm256, "1"},
+       kNone,
+       true,
+       kAll},
+      {"NO_COLOR on an unknown terminal",
+       {"no-such", "", "UTF-8", kMissing, "yes"},
+       kNone,
+       true,
+       {.shapes = true}},
+      {"NO_COLOR empty",
+       {"linux", "", "UTF-8", kLinux, ""},
+       k8,
+       true,
+       kNoShapes},
       {"unknown TERM",
-       {"no-such-terminal", "", "UTF-8", kMissing},
-       {k16, true, false, true}},
-      {"unset TERM", {"", "", "UTF-8", kMissing}, {k16, true, false, true}},
+       {"no-such-terminal", "", "UTF-8", kMissing, ""},
+       k16,
+       true,
+       {.shapes = true}},
+      {"unset TERM",
+       {"", "", "UTF-8", kMissing, ""},
+       k16,
+       true,
+       {.shapes = true}},
       {"unknown TERM claiming truecolor",
-       {"no-such", "truecolor", "UTF-8", kMissing},
-       {k24, true, false, true}},
+       {"no-such", "truecolor", "UTF-8", kMissing, ""},
+       k24,
+       true,
+       {.shapes = true}},
   };
   for (const Case& c : cases) {
-    const TerminalTraits traits = TraitsFrom(c.sources);
-    EXPECT_EQ(traits.colours, c.expected.colours) << c.name;
-    EXPECT_EQ(traits.utf8, c.expected.utf8) << c.name;
-    EXPECT_EQ(traits.backgroundColourErase, c.expected.backgroundColourErase)
-        << c.name;
-    EXPECT_EQ(traits.cursorShapes, c.expected.cursorShapes) << c.name;
+    SCOPED_TRACE(c.name);
+    const TerminalTraits expected = {
+        .colours = c.colours,
+        .utf8 = c.utf8,
+        .backgroundColourErase = c.has.bce,
+        .cursorShapes = c.has.shapes,
+        .bold = c.has.bold,
+        .blink = c.has.blink,
+        .cursorVisibility = c.has.visibility,
+        .cursorAddressing = c.has.addressing,
+    };
+    EXPECT_EQ(TraitsFrom(c.sources), expected);
   }
 }
 
@@ -97,6 +195,18 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
   EXPECT_TRUE(xterm.bce);
   EXPECT_TRUE(xterm.ss);
   EXPECT_FALSE(xterm.rgb);
+  EXPECT_TRUE(xterm.cup && xterm.bold && xterm.blink && xterm.civis);
+
+  const TerminfoAnswers vt100 = ReadTerminfo("vt100");
+  if (vt100.found) {
+    EXPECT_EQ(vt100.colours, -1);
+    EXPECT_TRUE(vt100.cup && vt100.bold && vt100.blink);
+    EXPECT_FALSE(vt100.civis);
+  }
+  const TerminfoAnswers dumb = ReadTerminfo("dumb");
+  if (dumb.found) {
+    EXPECT_FALSE(dumb.cup || dumb.bold || dumb.blink || dumb.civis);
+  }
 
   const TerminfoAnswers screen = ReadTerminfo("screen");
   if (screen.found) {

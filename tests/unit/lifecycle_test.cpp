@@ -114,6 +114,7 @@ TEST_F(LifecycleTest, KeyPromptOnlyAfterAnErrorWithTheConsoleOnBothEnds) {
     fresh.inputRedirected = c.inputRedirected;
     fresh.outputRedirected = c.outputRedirected;
     fresh.typeText("a");  // typed ahead: never the answer to the prompt
+    fresh.keysDuringPause.push_back({KeyStatus::Key, {'p', 0x19}});  // nor this
     fresh.keysAfterDiscard.push_back({KeyStatus::Key, {'k', 0x25}});
     Services program(fresh);
     gMenuCycle = c.end;
@@ -180,9 +181,9 @@ TEST_F(LifecycleTest, EveryEndGivesBackTheScreenThenTheSettingsThenExits) {
             }),
             0);
   EXPECT_EQ(eventsWithout("readCursorPosition"),
-            (std::vector<std::string>{"takeSystemSettings", "discardTypeAhead",
-                                      "restoreScreen", "restoreSystemSettings",
-                                      "endProgram 0"}));
+            (std::vector<std::string>{"takeSystemSettings", "pause",
+                                      "discardTypeAhead", "restoreScreen",
+                                      "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ErrorTrapTakesTheCodeAndTheProgramGoesOn) {
@@ -210,8 +211,9 @@ TEST_F(LifecycleTest, BreakWritesRightBehindTheTypedTextThenThePrompt) {
   EXPECT_EQ(platform.standardOutput, kKeyPrompt);
   EXPECT_EQ(eventsWithout("readCursorPosition"),
             (std::vector<std::string>{
-                "takeSystemSettings", "discardTypeAhead", "discardTypeAhead",
-                "restoreScreen", "restoreSystemSettings", "endProgram 0"}));
+                "takeSystemSettings", "discardTypeAhead", "pause",
+                "discardTypeAhead", "restoreScreen", "restoreSystemSettings",
+                "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
@@ -228,7 +230,8 @@ TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
   // ...and the end shows it where the report left it, asked once.
   EXPECT_EQ(eventsWithout("discardTypeAhead"),
             (std::vector<std::string>{
-                "takeSystemSettings", "readCursorPosition", "restoreScreen",
+                "takeSystemSettings", "pause", "readCursorPosition",
+                "restoreScreen",
                 "restoreSystemSettings", "endProgram 0"}));
   EXPECT_EQ(platform.cursorAt, (ScreenPosition{21, 1}));
 }

@@ -107,3 +107,25 @@ int Cp437FromUnicode(char32_t codePoint) {
   }
   return -1;
 }
+
+void AppendCp437Glyph(std::string& out, std::uint8_t character, bool utf8) {
+  if (!utf8) {
+    out += Cp437StandIn(character);
+    return;
+  }
+  const char32_t c = Cp437ToUnicode(character);
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool ShowsBlank(std::uint8_t character) {
+  return character == 0x20 || character == 0x00 || character == 0xFF;
+}

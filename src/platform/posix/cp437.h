@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The code point the PC shows for `character`. 0x00 shows as a blank (U+0020)
 // and 0xFF as a no-break space (U+00A0).
@@ -22,3 +23,10 @@ char Cp437StandIn(std::uint8_t character);
 // as control codes. A few code points that other tables use for the same
 // glyphs are taken too: U+25B6/U+25C0 (0x10/0x11) and beta U+03B2 (0xE1).
 int Cp437FromUnicode(char32_t codePoint);
+
+// The bytes the PC shows as an empty cell: 0x20, 0x00 and 0xFF.
+bool ShowsBlank(std::uint8_t character);
+
+// Appends how a terminal is sent `character`: its glyph in UTF-8, or its
+// stand-in where the locale is not UTF-8. Never a control byte.
+void AppendCp437Glyph(std::string& out, std::uint8_t character, bool utf8);

@@ -102,17 +102,39 @@ CharacterMatch highCharacter(std::string_view bytes, TextEncoding encoding) {
   return utf8Character(bytes);
 }
 
+// The control codes the answer line stores as characters (Ctrl+A, Ctrl+D,
+// Ctrl+O to Ctrl+Q, Ctrl+S, Ctrl+V to Ctrl+Z). Their PC symbols, typed or
+// pasted (copied from the screen, say), enter the same codes, as the Ctrl
+// keys do; a symbol whose code is an editing key or a refused key (a note
+// sign is 0Dh, Enter) must not act as that key, so it is ignored.
+bool isControlCharacter(int code) {
+  switch (code) {
+    case 1: case 4: case 15: case 16: case 17: case 19:
+    case 22: case 23: case 24: case 25: case 26:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A character the PC's keyboard can type: its byte in the PC character set,
 // with no scan code, as the BIOS gives a character entered on the keypad
-// with Alt. 224, 240 and 253 cannot be typed on an enhanced keyboard, and a
-// glyph of the control codes (a typed note sign is 0Dh) must not act as
-// Enter or any other control key.
+// with Alt. 224, 240 and 253 cannot be typed on an enhanced keyboard.
 std::optional<PcKey> typedCharacter(char32_t codePoint) {
   const int character = Cp437FromUnicode(codePoint);
+  if (isControlCharacter(character))
+    return pcKeyForByte(static_cast<std::uint8_t>(character));
   if (character < 0x20 || character == 224 || character == 240 ||
       character == 253)
     return std::nullopt;
   return PcKey{static_cast<std::uint8_t>(character), 0};
+}
+
+// The bytes begin with the lead byte of a UTF-8 character whose
+// continuation bytes have not all come yet.
+bool awaitsContinuation(std::string_view bytes, TextEncoding encoding) {
+  return encoding == TextEncoding::Utf8 && !bytes.empty() &&
+         utf8Length(byteAt(bytes, 0)) > 0 && !utf8Character(bytes).complete;
 }
 
 Match characterMatch(std::string_view bytes, TextEncoding encoding) {
@@ -365,6 +387,8 @@ std::size_t KeyDecoder::skipRestOfSequence() {
 
 std::optional<std::int64_t> KeyDecoder::settleDue() const {
   if (held_.empty() || inPaste_) return std::nullopt;
+  if (awaitsContinuation(held_, encoding_))
+    return lastByteAt_ + kCharacterPauseMilliseconds;
   return lastByteAt_ + kEscPauseMilliseconds;
 }
 

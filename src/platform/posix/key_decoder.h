@@ -50,6 +50,12 @@ class KeyDecoder {
   // Esc after Esc), and adds little where tmux (500 ms) or screen (300 ms)
   // already held the Esc back before passing it on.
   static constexpr std::int64_t kEscPauseMilliseconds = 25;
+  // How long the first bytes of a UTF-8 character wait for the rest. Its
+  // bytes leave the terminal together, but a slow link may deliver them in
+  // two reads far apart; no key can begin inside a character, so waiting
+  // long costs nothing but the wait for bytes that never come. A byte that
+  // cannot continue the character drops it at once.
+  static constexpr std::int64_t kCharacterPauseMilliseconds = 1000;
 
   explicit KeyDecoder(TextEncoding encoding = TextEncoding::Utf8)
       : encoding_(encoding) {}
@@ -61,8 +67,10 @@ class KeyDecoder {
   // not yet end it stay held: NeedMore.
   Decoded next();
 
-  // The time from which settle() decides what the held bytes are; none when
-  // nothing is held, or inside a paste (which only its end closes).
+  // The time from which settle() decides what the held bytes are: the Esc
+  // pause after the last byte, or the longer character pause when the held
+  // bytes begin a UTF-8 character; none when nothing is held, or inside a
+  // paste (which only its end closes).
   std::optional<std::int64_t> settleDue() const;
 
   // Once the pause is over, takes the held bytes as they stand: a lone Esc

@@ -18,8 +18,8 @@ constexpr std::size_t kReadSize = 256;
 // runs dry (a pipe kept full), so it cannot hang there.
 constexpr int kMostReadsInADiscard = 64;
 
-int millisecondsUntil(std::int64_t until) {
-  const std::int64_t left = until - monotonicMilliseconds();
+int millisecondsBetween(std::int64_t now, std::int64_t until) {
+  const std::int64_t left = until - now;
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
 }
 
@@ -32,7 +32,10 @@ std::int64_t monotonicMilliseconds() {
 }
 
 Keyboard::Keyboard(int fd, TextEncoding encoding, std::function<void()> onWake)
-    : fd_(fd), decoder_(encoding), onWake_(std::move(onWake)) {}
+    : fd_(fd),
+      decoder_(encoding),
+      onWake_(std::move(onWake)),
+      clock_(monotonicMilliseconds) {}
 
 KeyEvent Keyboard::readKey() {
   for (;;) {
@@ -77,7 +80,7 @@ void Keyboard::discardTypeAhead() {
 
 std::optional<ScreenPosition> Keyboard::queryCursorPosition(
     const Writer& write) {
-  if (hungUp_) return std::nullopt;
+  if (hungUp_ || !queriesAnswered_) return std::nullopt;
   decodeHeld();  // keys typed before the query are keys, whatever they send
   report_.reset();
   attributesSeen_ = false;
@@ -86,10 +89,13 @@ std::optional<ScreenPosition> Keyboard::queryCursorPosition(
   // No settling while the answers are out: an answer cut in two by the link
   // must not be taken for an Esc and text. A lone Esc typed meanwhile
   // settles after the query.
-  const std::int64_t deadline = monotonicMilliseconds() + queryTimeout_;
+  const std::int64_t deadline = clock_() + queryTimeout_;
   while (!attributesSeen_ && !hungUp_) {
     const Wait wait = waitForInput(deadline);
-    if (wait == Wait::TimedOut) break;
+    if (wait == Wait::TimedOut) {
+      queriesAnswered_ = false;
+      break;
+    }
     if (wait == Wait::HungUp) hungUp_ = true;
     if (wait == Wait::Ready) readAvailable();
     decodeHeld();
@@ -111,7 +117,7 @@ Keyboard::Wait Keyboard::pollOnce(int timeoutMilliseconds) {
 
 Keyboard::Wait Keyboard::waitForInput(std::optional<std::int64_t> until) {
   for (;;) {
-    const Wait wait = pollOnce(until ? millisecondsUntil(*until) : -1);
+    const Wait wait = pollOnce(until ? millisecondsBetween(clock_(), *until) : -1);
     if (wait != Wait::Interrupted) return wait;
     if (onWake_) onWake_();
   }
@@ -125,8 +131,7 @@ void Keyboard::readAvailable() {
   for (;;) {
     const ssize_t n = read(fd_, bytes, sizeof bytes);
     if (n > 0) {
-      decoder_.feed({bytes, static_cast<std::size_t>(n)},
-                    monotonicMilliseconds());
+      decoder_.feed({bytes, static_cast<std::size_t>(n)}, clock_());
       return;
     }
     if (n < 0 && errno == EINTR) {
@@ -147,8 +152,9 @@ void Keyboard::decodeHeld() {
 
 void Keyboard::settleIfDue() {
   const std::optional<std::int64_t> due = decoder_.settleDue();
-  if (!due || monotonicMilliseconds() < *due) return;
-  queue(decoder_.settle(monotonicMilliseconds()));
+  const std::int64_t now = clock_();
+  if (!due || now < *due) return;
+  queue(decoder_.settle(now));
   decodeHeld();
 }
 

@@ -38,7 +38,9 @@ class Keyboard {
   // attributes query, which every terminal answers, so the answer to the
   // second says that any answer to the first is in. Keys typed meanwhile
   // are kept for readKey. None when the terminal gave no position within
-  // the query timeout, or hung up.
+  // the query timeout, or hung up. A terminal that let one query time out
+  // is not asked again for the rest of the run: each query would cost the
+  // whole timeout, and the program's own idea of the position serves.
   using Writer = std::function<void(std::string_view)>;
   std::optional<ScreenPosition> queryCursorPosition(const Writer& write);
 
@@ -47,6 +49,11 @@ class Keyboard {
   void setQueryTimeout(std::int64_t milliseconds) {
     queryTimeout_ = milliseconds;
   }
+
+  // The clock the pauses are counted on; the steady clock unless a test
+  // tells the time itself.
+  using Clock = std::function<std::int64_t()>;
+  void setClock(Clock clock) { clock_ = std::move(clock); }
 
   void setWakeHook(std::function<void()> onWake) {
     onWake_ = std::move(onWake);
@@ -65,11 +72,13 @@ class Keyboard {
   int fd_;
   KeyDecoder decoder_;
   std::function<void()> onWake_;
+  Clock clock_;
   std::deque<PcKey> keys_;
   bool hungUp_ = false;
   // The answers to a cursor query, as they come.
   std::optional<ScreenPosition> report_;
   bool attributesSeen_ = false;
+  bool queriesAnswered_ = true;
   std::int64_t queryTimeout_ = kQueryTimeoutMilliseconds;
 };
 

@@ -1,11 +1,16 @@
 #include "platform/posix/posix_platform.h"
 
 #include "platform/posix/launch.h"
+#include "platform/posix/teletype_screen.h"
+#include "platform/posix/terminal_screen.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 extern char** environ;
 
@@ -13,19 +18,37 @@ namespace {
 
 // What a signal's handler writes when it ends or stops the program: the
 // terminal as a shell expects it, with the cursor and the screen left where
-// they are. The scroll region's reset homes the cursor, hence the save and
-// restore around it (xterm DECSC/DECRC).
-constexpr std::string_view kGiveBackOnSignal =
-    "\x1b"
-    "7\x1b[r\x1b"
-    "8"           // scroll region reset, cursor kept
-    "\x1b[0m"     // colours and blinking off
-    "\x1b[?7h"    // autowrap on
-    "\x1b[0 q"    // the terminal's default cursor shape
-    "\x1b[?25h";  // cursor shown
+// they are, in the sequences the terminal has. The scroll region's reset
+// homes the cursor, hence the save and restore around it (xterm DECSC/DECRC).
+std::string GiveBackOnSignal(const TerminalTraits& traits) {
+  if (!traits.cursorAddressing) return {};  // a teletype was sent no mode
+  std::string bytes =
+      "\x1b"
+      "7\x1b[r\x1b"
+      "8"          // scroll region reset, cursor kept
+      "\x1b[0m"    // colours and blinking off
+      "\x1b[?7h";  // autowrap on
+  if (traits.cursorShapes) bytes += "\x1b[0 q";  // the default cursor shape
+  if (traits.cursorVisibility) bytes += "\x1b[?25h";  // cursor shown
+  return bytes;
+}
+
+std::unique_ptr<ScreenRenderer> MakeScreen(ScreenSize size,
+                                           const TerminalTraits& traits) {
+  if (!traits.cursorAddressing)
+    return std::make_unique<TeletypeScreen>(size, traits);
+  return std::make_unique<TerminalScreen>(size, traits);
+}
 
 TextEncoding encodingOf(const TerminalTraits& traits) {
   return traits.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
+}
+
+// The terminal's own size may be anything its driver was told (up to
+// 65535 on each side); the program uses no more of it than it can address.
+ScreenSize bounded(ScreenSize size) {
+  return {std::min(size.width, kLargestScreen.width),
+          std::min(size.height, kLargestScreen.height)};
 }
 
 int fdOf(StandardHandle handle) {
@@ -50,55 +73,61 @@ TerminalSession& PosixPlatform::opened(TerminalSession& session) {
 }
 
 PosixPlatform::PosixPlatform()
-    : screen_(opened(session_).size(), DetectTerminalTraits()),
-      keyboard_(session_.fd(), encodingOf(screen_.traits()),
-                [this] { flush(); }) {}
+    : screen_(MakeScreen(bounded(opened(session_).size()),
+                         DetectTerminalTraits())),
+      keyboard_(session_.fd(), encodingOf(screen_->traits()),
+                [this] { flush(); }) {
+  if (teletype()) session_.leaveModesOff();
+}
 
 // --- the screen's cells ------------------------------------------------------
 
 ScreenSize PosixPlatform::takeScreenSize() {
   if (session_.takeSizeChanged()) {
-    const ScreenSize now = session_.size();
-    if (now != screen_.size()) {
-      screen_.resize(now);
+    const ScreenSize now = bounded(session_.size());
+    if (now != screen_->size()) {
+      screen_->resize(now);
     } else {
-      screen_.forgetDisplay();  // the terminal may have reflowed its rows
+      screen_->forgetDisplay();  // the terminal may have reflowed its rows
     }
   }
-  return screen_.size();
+  return screen_->size();
 }
 
 void PosixPlatform::writeCells(ScreenPosition at,
                                const std::uint8_t* characters,
                                std::size_t count, std::uint8_t attribute) {
-  screen_.writeCells(at, characters, count, attribute);
+  screen_->writeCells(at, characters, count, attribute);
 }
 
 void PosixPlatform::blankCells(ScreenPosition topLeft,
                                ScreenPosition bottomRight,
                                std::uint8_t attribute) {
-  screen_.blankCells(topLeft, bottomRight, attribute);
+  screen_->blankCells(topLeft, bottomRight, attribute);
 }
 
 void PosixPlatform::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
-  screen_.scrollRowsUp(top, bottom, attribute);
+  screen_->scrollRowsUp(top, bottom, attribute);
 }
 
 // --- the cursor --------------------------------------------------------------
 
 void PosixPlatform::placeCursor(ScreenPosition at) {
   cursor_ = at;
-  screen_.placeCursor(at);
+  screen_->placeCursor(at);
 }
 
-void PosixPlatform::showCursor(CursorShape shape) { screen_.showCursor(shape); }
+void PosixPlatform::showCursor(CursorShape shape) {
+  screen_->showCursor(shape);
+}
 
-void PosixPlatform::hideCursor() { screen_.hideCursor(); }
+void PosixPlatform::hideCursor() { screen_->hideCursor(); }
 
 // Asked before anything is drawn: the answer must be where the terminal's
 // cursor was left, not where a repaint would put it.
 ScreenPosition PosixPlatform::readCursorPosition() {
-  if (!session_.hasTerminal()) return cursor_;
+  // A teletype cannot be asked.
+  if (!session_.hasTerminal() || teletype()) return cursor_;
   // Between two launches the terminal may already be lent in its settings
   // found at start: there the answer would be echoed and held in a line
   // buffer, so it is asked in raw mode and the settings lent again after.
@@ -111,20 +140,23 @@ ScreenPosition PosixPlatform::readCursorPosition() {
   return cursor_;
 }
 
-void PosixPlatform::soundBell() { screen_.soundBell(); }
+void PosixPlatform::soundBell() { screen_->soundBell(); }
 
 // --- handing the display to a launched program -------------------------------
 
+// The child starts where the cursor is handed over: the answer after it
+// when the terminal cannot tell.
 void PosixPlatform::handOverScreen(ScreenPosition cursor) {
-  std::string bytes = screen_.handOver(cursor);
+  cursor_ = cursor;
+  std::string bytes = screen_->handOver(cursor);
   bytes += session_.modesOff();
   send(bytes);
 }
 
-void PosixPlatform::takeBackScreen() { screen_.forgetDisplay(); }
+void PosixPlatform::takeBackScreen() { screen_->forgetDisplay(); }
 
 void PosixPlatform::restoreScreen(ScreenPosition cursor) {
-  std::string bytes = screen_.restore(cursor);
+  std::string bytes = screen_->restore(cursor);
   bytes += session_.modesOff();
   send(bytes);
 }
@@ -152,11 +184,23 @@ bool PosixPlatform::isRedirected(StandardHandle handle) {
   return !isatty(fdOf(handle));
 }
 
+// A byte not there yet may be long in coming (a slow pipe), so the
+// terminal is first brought up to date with what the program wrote, as
+// before a wait for a key. Bytes already there are read without it, so a
+// burst of input costs no drawing between its bytes.
+// A Unix text file ends its lines with LF alone: such a LF is handed on as
+// the CR that ends an answer, while the LF of a DOS CR LF stays as it is.
 int PosixPlatform::readStandardInput() {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (poll(&ready, 1, 0) == 0) flush();
   for (;;) {
     std::uint8_t byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
+    if (n == 1) {
+      const bool unixLineEnd = byte == '\n' && !afterCarriageReturn_;
+      afterCarriageReturn_ = byte == '\r';
+      return unixLineEnd ? '\r' : byte;
+    }
     if (n < 0 && errno == EINTR) continue;
     return -1;
   }
@@ -170,10 +214,10 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
   if (!outputIsTheTerminal()) return writeAll(STDOUT_FILENO, bytes, count);
   if (session_.takeResumed()) repaintAll();
   std::string before(session_.modesOn());
-  before += screen_.prepareForeignOutput();
+  before += screen_->prepareForeignOutput();
   session_.write(before);
   writeAll(STDOUT_FILENO, bytes, count);
-  screen_.noteForeignOutput({reinterpret_cast<const char*>(bytes), count});
+  screen_->noteForeignOutput({reinterpret_cast<const char*>(bytes), count});
 }
 
 // The session's handle is /dev/tty, whose own device number is not the
@@ -192,13 +236,7 @@ bool PosixPlatform::outputIsTheTerminal() {
 
 bool PosixPlatform::environmentEntry(std::size_t index,
                                      std::string_view& entry) {
-  for (std::size_t i = 0; environ != nullptr && environ[i] != nullptr; ++i) {
-    if (i == index) {
-      entry = environ[i];
-      return true;
-    }
-  }
-  return false;
+  return environment_.entry(environ, index, entry);
 }
 
 std::string_view PosixPlatform::defaultInterpreter() { return "/bin/sh"; }
@@ -225,7 +263,7 @@ LaunchResult PosixPlatform::runInterpreter(std::string_view interpreter,
 void PosixPlatform::takeSystemSettings() {
   session_.takeSignals();
   session_.takeTerminal();
-  session_.setGiveBackBytes(kGiveBackOnSignal);
+  session_.setGiveBackBytes(GiveBackOnSignal(screen_->traits()));
 }
 
 void PosixPlatform::restoreSystemSettings() {
@@ -248,8 +286,12 @@ void PosixPlatform::flush() {
   if (!session_.hasTerminal()) return;
   if (session_.takeResumed()) repaintAll();
   std::string bytes(session_.modesOn());
-  bytes += screen_.update();
+  bytes += screen_->update();
   send(bytes);
+}
+
+bool PosixPlatform::teletype() const {
+  return !screen_->traits().cursorAddressing;
 }
 
 void PosixPlatform::send(std::string_view bytes) {
@@ -259,13 +301,13 @@ void PosixPlatform::send(std::string_view bytes) {
 // After a stop the shell has drawn over the terminal: everything the program
 // holds is sent again, its own cells, not what a launched program left.
 void PosixPlatform::repaintAll() {
-  screen_.forgetDisplay();
-  const ScreenSize size = screen_.size();
+  screen_->forgetDisplay();
+  const ScreenSize size = screen_->size();
   for (int row = 1; row <= size.height; ++row) {
     for (int column = 1; column <= size.width; ++column) {
-      const Cell c = screen_.cell({row, column});
-      screen_.writeCells({row, column}, &c.character, 1, c.attribute);
+      const Cell c = screen_->cell({row, column});
+      screen_->writeCells({row, column}, &c.character, 1, c.attribute);
     }
   }
-  screen_.placeCursor(cursor_);
+  screen_->placeCursor(cursor_);
 }

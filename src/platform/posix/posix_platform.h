@@ -6,12 +6,14 @@
 // terminal over, writes to a standard output that is the terminal, or ends.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/environment_walk.h"
 #include "platform/posix/keyboard.h"
-#include "platform/posix/terminal_screen.h"
+#include "platform/posix/screen_renderer.h"
 #include "platform/posix/terminal_session.h"
 
 class PosixPlatform final : public Platform {
@@ -66,13 +68,16 @@ class PosixPlatform final : public Platform {
   void flush();
   void send(std::string_view bytes);
   void repaintAll();
+  bool teletype() const;
   bool outputIsTheTerminal();
 
   TerminalSession session_;
-  TerminalScreen screen_;
+  std::unique_ptr<ScreenRenderer> screen_;
   Keyboard keyboard_;
+  EnvironmentWalk environment_;
   // Where the program last put the cursor: the answer when the terminal
   // cannot tell.
   ScreenPosition cursor_;
   std::optional<bool> outputIsTerminal_;
+  bool afterCarriageReturn_ = false;
 };

@@ -65,6 +65,8 @@ std::string ForegroundParameters(int pcColour, ColourDepth depth) {
       return std::to_string(ansi < 8 ? 30 + ansi : 90 + ansi - 8);
     case ColourDepth::Eight:
       break;
+    case ColourDepth::None:
+      return "";
   }
   return std::to_string(30 + ansi % 8);  // brightness is the bold
 }
@@ -78,6 +80,8 @@ std::string BackgroundParameters(int pcColour, ColourDepth depth) {
     case ColourDepth::Sixteen:
     case ColourDepth::Eight:
       break;
+    case ColourDepth::None:
+      return "";
   }
   return std::to_string(40 + AnsiColour(pcColour));
 }
@@ -89,10 +93,13 @@ struct Rendition {
   std::string foreground, background;
 };
 
-Rendition RenditionOf(std::uint8_t attribute, ColourDepth depth) {
+Rendition RenditionOf(std::uint8_t attribute, ColourDepth depth, bool bold,
+                      bool blink) {
   const int foreground = attribute & 0x0F;
-  return {.bold = depth == ColourDepth::Eight && foreground >= 8,
-          .blink = (attribute & 0x80) != 0,
+  const bool brightAsBold =
+      depth == ColourDepth::Eight || depth == ColourDepth::None;
+  return {.bold = bold && brightAsBold && foreground >= 8,
+          .blink = blink && (attribute & 0x80) != 0,
           .foreground = ForegroundParameters(foreground, depth),
           .background = BackgroundParameters((attribute >> 4) & 0x07, depth)};
 }
@@ -122,13 +129,13 @@ int Nearest256(Rgb colour) {
 }
 
 std::string SgrParameters(std::optional<std::uint8_t> from, std::uint8_t to,
-                          ColourDepth depth) {
-  const Rendition next = RenditionOf(to, depth);
+                          ColourDepth depth, bool bold, bool blink) {
+  const Rendition next = RenditionOf(to, depth, bold, blink);
   // From a reset: bold and blink are off, the colours the terminal's own.
   Rendition now;
   std::string out;
   if (from) {
-    now = RenditionOf(*from, depth);
+    now = RenditionOf(*from, depth, bold, blink);
   } else {
     out = "0";
   }

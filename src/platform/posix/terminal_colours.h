@@ -28,6 +28,8 @@ int Nearest256(Rgb colour);
 // The SGR parameters (between CSI and "m") that take the terminal from
 // showing `from` (nullopt: unknown, so everything is set from a reset) to
 // `to`. Empty when nothing changes. Bits 0-3 of the attribute are the
-// foreground, 4-6 the background, 7 blinking.
+// foreground, 4-6 the background, 7 blinking. A terminal without `bold` or
+// `blink` is sent neither.
 std::string SgrParameters(std::optional<std::uint8_t> from, std::uint8_t to,
-                          ColourDepth depth);
+                          ColourDepth depth, bool bold = true,
+                          bool blink = true);

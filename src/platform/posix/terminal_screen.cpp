@@ -66,24 +66,7 @@ void AppendCsi(std::string& out, std::string_view parameters, char final) {
 
 std::string Number(int value) { return std::to_string(value); }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
-
-bool ShowsBlank(std::uint8_t character) {
-  return character == 0x20 || character == 0x00 || character == 0xFF;
-}
 
 std::uint8_t Background(std::uint8_t attribute) { return attribute & 0x70; }
 
@@ -304,6 +287,12 @@ void TerminalScreen::drawAll(std::string& out) {
 // to send. Pending scrolls are moot then.
 bool TerminalScreen::eraseDisplay(std::string& out) {
   if (!traits_.backgroundColourErase) return false;
+  // A screen at the largest size the program uses may be the corner of a
+  // larger terminal, whose rest is not the program's to erase.
+  if (size_.width >= kLargestScreen.width ||
+      size_.height >= kLargestScreen.height) {
+    return false;
+  }
   std::array<int, 256> blanks{};
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     if (!needsSending(i)) return false;
@@ -607,8 +596,8 @@ bool TerminalScreen::rewriteGap(std::string& out, int row, int from,
 
 void TerminalScreen::setAttribute(std::string& out, std::uint8_t attribute) {
   if (shownAttribute_ == attribute) return;
-  const std::string parameters =
-      SgrParameters(shownAttribute_, attribute, traits_.colours);
+  const std::string parameters = SgrParameters(
+      shownAttribute_, attribute, traits_.colours, traits_.bold, traits_.blink);
   if (!parameters.empty()) AppendCsi(out, parameters, 'm');
   shownAttribute_ = attribute;
 }
@@ -620,18 +609,14 @@ void TerminalScreen::setCursorShape(std::string& out, CursorShape shape) {
 }
 
 void TerminalScreen::setCursorVisible(std::string& out, bool visible) {
-  if (shownCursorVisible_ == visible) return;
+  if (!traits_.cursorVisibility || shownCursorVisible_ == visible) return;
   out += visible ? kCursorShown : kCursorHidden;
   shownCursorVisible_ = visible;
 }
 
 void TerminalScreen::appendGlyph(std::string& out,
                                  std::uint8_t character) const {
-  if (traits_.utf8) {
-    AppendUtf8(out, Cp437ToUnicode(character));
-  } else {
-    out += Cp437StandIn(character);
-  }
+  AppendCp437Glyph(out, character, traits_.utf8);
 }
 
 std::size_t TerminalScreen::glyphLength(std::uint8_t character) const {

@@ -21,59 +21,60 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/screen_renderer.h"
 #include "platform/posix/terminal_traits.h"
 
-class TerminalScreen {
+class TerminalScreen final : public ScreenRenderer {
  public:
   TerminalScreen(ScreenSize size, TerminalTraits traits);
 
-  ScreenSize size() const { return size_; }
-  const TerminalTraits& traits() const { return traits_; }
+  ScreenSize size() const override { return size_; }
+  const TerminalTraits& traits() const override { return traits_; }
   // The program's cell at `at` (rows and columns from 1).
-  Cell cell(ScreenPosition at) const;
+  Cell cell(ScreenPosition at) const override;
 
   // --- what the console does (see platform.h) -----------------------------
   void writeCells(ScreenPosition at, const std::uint8_t* characters,
-                  std::size_t count, std::uint8_t attribute);
+                  std::size_t count, std::uint8_t attribute) override;
   void blankCells(ScreenPosition topLeft, ScreenPosition bottomRight,
-                  std::uint8_t attribute);
+                  std::uint8_t attribute) override;
   // Scrolls the terminal's own rows too (a scroll region), so rows that are
   // unknown move on the terminal instead of being painted.
-  void scrollRowsUp(int top, int bottom, std::uint8_t attribute);
-  void placeCursor(ScreenPosition at);
-  void showCursor(CursorShape shape);
-  void hideCursor();
-  void soundBell();
+  void scrollRowsUp(int top, int bottom, std::uint8_t attribute) override;
+  void placeCursor(ScreenPosition at) override;
+  void showCursor(CursorShape shape) override;
+  void hideCursor() override;
+  void soundBell() override;
   // A new size: the cells that fit are kept, everything shown is unknown.
-  void resize(ScreenSize size);
+  void resize(ScreenSize size) override;
 
   // --- bytes for the terminal ---------------------------------------------
   // Brings the terminal up to date: pending scrolls, the cells that differ,
   // the cursor, bells. An unchanged screen gives nothing.
-  std::string update();
+  std::string update() override;
   // update(), then the terminal as a launched program expects it: cursor
   // shown at `cursor` in the Overwrite shape, autowrap on, colours and
   // scroll region reset.
-  std::string handOver(ScreenPosition cursor);
+  std::string handOver(ScreenPosition cursor) override;
   // The same for the end, with the terminal's default cursor shape. The
   // cursor goes to `cursor`, unless foreign output has moved it since the
   // program last wrote cells: then it stays behind that output.
-  std::string restore(ScreenPosition cursor);
+  std::string restore(ScreenPosition cursor) override;
   // After a launched program: nothing shown is known any more.
-  void forgetDisplay();
+  void forgetDisplay() override;
 
   // --- bytes the program writes to the terminal past this screen ----------
   // Before such bytes (the error report on a standard output that is the
   // terminal): update(), then the cursor at the program's cursor, with
   // autowrap on, so the text flows as console output does.
-  std::string prepareForeignOutput();
+  std::string prepareForeignOutput() override;
   // After them: follows printable bytes, CR, LF, BS and TAB from the cursor
   // as the terminal does, so the cells they covered become unknown (a
   // scroll makes all of them unknown) and the cursor is known to stand
   // behind them; any other control byte makes the whole terminal unknown.
   // Until the program next writes cells, update() and restore() leave the
   // cursor there.
-  void noteForeignOutput(std::string_view bytes);
+  void noteForeignOutput(std::string_view bytes) override;
 
  private:
   enum class Knowledge : std::uint8_t { Known, Unknown, Owed };

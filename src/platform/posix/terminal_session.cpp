@@ -294,7 +294,7 @@ void TerminalSession::reclaimTerminal() {
 bool TerminalSession::ownsTerminal() const { return state.owning != 0; }
 
 std::string_view TerminalSession::modesOn() {
-  if (fd_ < 0 || modesOn_) return {};
+  if (fd_ < 0 || modesOn_ || !modesWanted_) return {};
   modesOn_ = true;
   return kPasteOn;
 }
@@ -308,12 +308,12 @@ std::string_view TerminalSession::modesOff() {
 void TerminalSession::setGiveBackBytes(std::string_view bytes) {
   BlockedSignals blocked;
   // The session's own modes go off last, whatever the caller gave.
-  const std::size_t room = state.giveBack.size() - kPasteOff.size();
+  const std::string_view modesOff = modesWanted_ ? kPasteOff : "";
+  const std::size_t room = state.giveBack.size() - modesOff.size();
   const std::size_t length = std::min(bytes.size(), room);
   std::memcpy(state.giveBack.data(), bytes.data(), length);
-  std::memcpy(state.giveBack.data() + length, kPasteOff.data(),
-              kPasteOff.size());
-  state.giveBackLength = length + kPasteOff.size();
+  std::memcpy(state.giveBack.data() + length, modesOff.data(), modesOff.size());
+  state.giveBackLength = length + modesOff.size();
 }
 
 void TerminalSession::write(std::string_view bytes) const {

@@ -71,6 +71,9 @@ class TerminalSession {
   // owns the terminal; the session's own modes are switched off after them.
   // Copied, so the caller's buffer may go.
   void setGiveBackBytes(std::string_view bytes);
+  // For a terminal that takes no escape sequence: modesOn() gives nothing,
+  // and the give-back bytes get none of the session's modes.
+  void leaveModesOff() { modesWanted_ = false; }
 
   // Writes everything, retrying interrupted writes; gives up on an error
   // (a hung-up terminal fails at once and is no reason to stop).
@@ -79,6 +82,7 @@ class TerminalSession {
  private:
   int fd_ = -1;
   bool modesOn_ = false;
+  bool modesWanted_ = true;
   sigset_t maskAtStart_{};
   sigset_t toDefault_{};
 };

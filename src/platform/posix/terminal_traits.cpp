@@ -49,7 +49,13 @@ ColourDepth DepthFromEntry(const TerminfoAnswers& entry) {
   if (entry.rgb || entry.colours >= 0x1000000) return ColourDepth::Direct;
   if (entry.colours >= 256) return ColourDepth::Palette256;
   if (entry.colours >= 16) return ColourDepth::Sixteen;
-  return ColourDepth::Eight;  // 8, or a monochrome entry that ignores SGR
+  if (entry.colours >= 8) return ColourDepth::Eight;
+  return ColourDepth::None;  // vt100, dumb: no colours at all
+}
+
+bool HasString(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
 std::string_view EnvironmentValue(const char* name) {
@@ -83,10 +89,18 @@ TerminalTraits TraitsFrom(const TraitsSources& sources) {
     traits.colours = DepthFromEntry(entry);
     traits.backgroundColourErase = entry.bce;
     traits.cursorShapes = entry.ss;
+    traits.bold = entry.bold;
+    traits.blink = entry.blink;
+    traits.cursorVisibility = entry.civis;
+    traits.cursorAddressing = entry.cup;
   }
-  if (ClaimsDirectColour(sources.colorTerm)) {
+  // The entry wins: a claim of direct colour does not give a terminal
+  // without colours any.
+  if (traits.colours != ColourDepth::None &&
+      ClaimsDirectColour(sources.colorTerm)) {
     traits.colours = ColourDepth::Direct;
   }
+  if (!sources.noColor.empty()) traits.colours = ColourDepth::None;
   traits.utf8 = IsUtf8(sources.codeset);
   return traits;
 }
@@ -101,8 +115,11 @@ TerminfoAnswers ReadTerminfo(const char* term) {
   answers.colours = tigetnum("colors");
   answers.bce = tigetflag("bce") > 0;
   answers.rgb = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
-  const char* ss = tigetstr("Ss");
-  answers.ss = ss != nullptr && ss != reinterpret_cast<char*>(-1);
+  answers.ss = HasString("Ss");
+  answers.cup = HasString("cup");
+  answers.bold = HasString("bold");
+  answers.blink = HasString("blink");
+  answers.civis = HasString("civis") && HasString("cnorm");
   del_curterm(cur_term);
   return answers;
 }
@@ -112,6 +129,7 @@ TerminalTraits DetectTerminalTraits() {
   TraitsSources sources;
   sources.term = term;
   sources.colorTerm = EnvironmentValue("COLORTERM");
+  sources.noColor = EnvironmentValue("NO_COLOR");
   // Read from the name, not by setlocale: loading the locale's files would
   // cost more than the whole first draw, for one yes or no.
   sources.codeset = LocaleCodeset(CharacterLocaleName());

@@ -1,12 +1,14 @@
 // What the terminal the program draws on can do, as far as the drawing
 // cares: how many colours, whether text is UTF-8, whether an erase fills with
-// the current background, and whether the cursor's shape can be set.
+// the current background, whether the cursor's shape and visibility can be
+// set, and whether the cursor can be placed at all.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 enum class ColourDepth : std::uint8_t {
+  None,     // no colour sequence: bright foregrounds as bold, blinking as blink
   Eight,    // SGR 30-37/40-47; bright foregrounds only as bold
   Sixteen,  // adds SGR 90-97/100-107
   Palette256,
@@ -18,6 +20,11 @@ struct TerminalTraits {
   bool utf8 = true;
   bool backgroundColourErase = false;  // erased cells take the current SGR bg
   bool cursorShapes = false;           // takes DECSCUSR (CSI n SP q)
+  bool bold = true;                    // takes SGR 1
+  bool blink = true;                   // takes SGR 5
+  bool cursorVisibility = true;        // takes DECTCEM (CSI ? 25 l / h)
+  // Without it the terminal is a glass teletype: text and line ends only.
+  bool cursorAddressing = true;
   friend bool operator==(const TerminalTraits&,
                          const TerminalTraits&) = default;
 };
@@ -26,10 +33,14 @@ struct TerminalTraits {
 // library. An entry that could not be found leaves `found` false.
 struct TerminfoAnswers {
   bool found = false;
-  int colours = -1;  // "colors"; -1 when absent
-  bool bce = false;  // "bce"
-  bool rgb = false;  // the extended flags "RGB" or "Tc"
-  bool ss = false;   // the extended string "Ss" (DECSCUSR)
+  int colours = -1;    // "colors"; -1 when absent
+  bool bce = false;    // "bce"
+  bool rgb = false;    // the extended flags "RGB" or "Tc"
+  bool ss = false;     // the extended string "Ss" (DECSCUSR)
+  bool cup = false;    // "cup", cursor addressing
+  bool bold = false;   // "bold"
+  bool blink = false;  // "blink"
+  bool civis = false;  // both "civis" and "cnorm"
 };
 
 struct TraitsSources {
@@ -37,6 +48,7 @@ struct TraitsSources {
   std::string_view colorTerm;  // COLORTERM; empty when unset
   std::string_view codeset;    // of the locale LC_CTYPE names
   TerminfoAnswers terminfo;
+  std::string_view noColor;  // NO_COLOR; empty when unset
 };
 
 // The codeset part of a locale name ("UTF-8" of "de_DE.UTF-8@euro"); empty
@@ -49,7 +61,8 @@ TerminalTraits TraitsFrom(const TraitsSources& sources);
 // Reads the terminfo entry of `term` (setupterm on no file descriptor).
 TerminfoAnswers ReadTerminfo(const char* term);
 
-// The traits of the terminal this process runs on: TERM and COLORTERM from
-// the environment, the codeset of the locale the environment names for
-// LC_CTYPE (LC_ALL, LC_CTYPE, LANG), and the terminfo entry of TERM.
+// The traits of the terminal this process runs on: TERM, COLORTERM and
+// NO_COLOR from the environment, the codeset of the locale the environment
+// names for LC_CTYPE (LC_ALL, LC_CTYPE, LANG), and the terminfo entry of
+// TERM.
 TerminalTraits DetectTerminalTraits();
