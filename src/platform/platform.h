@@ -4,7 +4,8 @@
 // attribute byte), a cursor with a shape, PC key codes, the bytes of standard
 // input and output, the environment's entries, and running the command
 // interpreter on one command line. Each target provides one implementation:
-// platform/posix/ for Unix terminals, the fake in tests/support/ for tests.
+// platform/posix/ for Unix terminals, platform/dos/ for MS-DOS and the PC
+// BIOS, the fake in tests/support/ for tests.
 //
 // Rows and columns count from 1 at the top left, as the services count them.
 #pragma once
@@ -59,10 +60,31 @@ struct KeyEvent {
 
 enum class StandardHandle : std::uint8_t { Input = 0, Output = 1 };
 
+inline constexpr int kStandardInputDeviceFailed = -2;
+
 enum class LaunchResult : std::uint8_t {
   Ran,            // the interpreter started and has ended, however it ended
   OutOfMemory,    // the system had no room to start it
   CouldNotStart,  // any other reason it was not started
+  DeviceFailed,   // a device failed while it was loaded (lastDeviceFailure)
+};
+
+// How the system answered a start-up check or a change of the program's
+// memory. Unix has nothing to check and always answers Ready.
+enum class SystemAnswer : std::uint8_t {
+  Ready,
+  TooOld,              // the DOS version is older than the program needs
+  MemoryChainDamaged,  // the system says its memory chain is damaged
+  MemoryRefused,       // any other unexpected answer of the memory services
+  NotEnoughMemory,     // memory given back before a launch cannot be had again
+};
+
+// A device that failed inside a system call, as the system reported it (on
+// the PC, to the critical-error handler, which abandons the call).
+struct DeviceFailure {
+  std::uint8_t code = 0;  // the driver's: 00h write-protected, 02h not ready..
+  bool onDiskDrive = false;
+  std::uint16_t extendedError = 0;  // 0 where the system gives none
 };
 
 class Platform {
@@ -115,7 +137,9 @@ class Platform {
   // --- standard input and output ------------------------------------------
   // True when the handle is not the console (a file, a pipe, another device).
   virtual bool isRedirected(StandardHandle handle) = 0;
-  // One byte of standard input, or -1 when it has ended.
+  // One byte of standard input, -1 when it has ended, or
+  // kStandardInputDeviceFailed when its device failed under the read (on
+  // the PC, a critical error; lastDeviceFailure says what failed).
   virtual int readStandardInput() = 0;
   // Bytes to standard output; a failed or short write is ignored.
   virtual void writeStandardOutput(const std::uint8_t* bytes,
@@ -144,10 +168,26 @@ class Platform {
   virtual LaunchResult runInterpreter(std::string_view interpreter,
                                       std::string_view commandLine) = 0;
 
+  // The program's memory, given back to the system for one launch (all it
+  // can spare) and taken again afterwards, as much as the system offers.
+  virtual SystemAnswer lendMemory() = 0;
+  virtual SystemAnswer reclaimMemory() = 0;
+  // What failed when runInterpreter answered DeviceFailed or
+  // readStandardInput kStandardInputDeviceFailed.
+  virtual DeviceFailure lastDeviceFailure() = 0;
+
   // --- the program's life -------------------------------------------------
-  // Takes the settings the program runs with (on Unix: raw mode, signals).
+  // The checks and settings that come before the screen is set up (on the
+  // PC: the DOS version, the memory block cut back to the program, the
+  // traps, the machine's model and keyboard).
+  virtual SystemAnswer checkSystem() = 0;
+  // After the screen's set up: all the memory the program may hold.
+  virtual SystemAnswer takeMemory() = 0;
+  // Takes the settings the program runs with (on Unix: raw mode, signals;
+  // on the PC: break checking off).
   virtual void takeSystemSettings() = 0;
-  // Gives back everything takeSystemSettings took, exactly as found.
+  // Gives back everything the steps above took, exactly as found; after an
+  // end during start-up, only what was taken by then.
   virtual void restoreSystemSettings() = 0;
   // Lets time pass, without using the processor.
   virtual void pause(int milliseconds) = 0;

@@ -4,6 +4,7 @@
 
 #include "services/item_rules.h"
 #include "services/key_table.h"
+#include "services/system_errors.h"
 
 AnswerReader::AnswerReader(Platform& platform, Console& console,
                            Lifecycle& lifecycle)
@@ -74,6 +75,8 @@ void AnswerReader::readLine(CallSite site) {
 KeyMeaning AnswerReader::nextKey(CallSite site) {
   if (lifecycle_.redirection().inputRedirected) {
     const int byte = platform_.readStandardInput();
+    if (byte == kStandardInputDeviceFailed)
+      endOfKeys(site, ErrorForDeviceFailure(platform_.lastDeviceFailure()));
     if (byte < 0) endOfKeys(site, error::InputPastEndOfFile);
     return StandardInputByteMeaning(static_cast<std::uint8_t>(byte));
   }

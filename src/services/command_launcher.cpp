@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "services/system_errors.h"
+
 namespace {
 
 // The longest command line: the DOS command tail holds a count byte, "/C ",
@@ -24,8 +26,10 @@ CommandLauncher::CommandLauncher(Platform& platform, Console& console,
 std::string_view CommandLauncher::findInterpreter() {
   std::string_view entry;
   for (std::size_t i = 0; platform_.environmentEntry(i, entry); ++i)
-    if (entry.substr(0, kInterpreterEntry.size()) == kInterpreterEntry)
-      return entry.substr(kInterpreterEntry.size());
+    if (entry.starts_with(kInterpreterEntry)) {
+      entry.remove_prefix(kInterpreterEntry.size());
+      return entry;
+    }
   return platform_.defaultInterpreter();
 }
 
@@ -34,8 +38,12 @@ void CommandLauncher::RunCommand(CallSite site, std::string_view commandLine) {
     lifecycle_.RaiseError(error::IllegalFunctionCall, site);
     return;
   }
+  // The view may lie in the platform's buffer: no other environment entry
+  // is asked for until the launch is over.
   const std::string_view interpreter = findInterpreter();
 
+  // A memory chain found damaged ends the program before anything is lent.
+  raiseIfFailed(site, platform_.lendMemory());
   platform_.lendTerminalSettings();
   platform_.lendSignalHandling();
   console_.handOverScreen();
@@ -46,10 +54,19 @@ void CommandLauncher::RunCommand(CallSite site, std::string_view commandLine) {
   platform_.reclaimSignalHandling();
   console_.takeBackScreen();
   platform_.reclaimTerminalSettings();
+  raiseIfFailed(site, platform_.reclaimMemory());
 
   // How the interpreter itself ended is its business, not the program's.
   if (result == LaunchResult::OutOfMemory)
     lifecycle_.RaiseError(error::OutOfMemory, site);
   else if (result == LaunchResult::CouldNotStart)
     lifecycle_.RaiseError(error::IllegalFunctionCall, site);
+  else if (result == LaunchResult::DeviceFailed)
+    lifecycle_.RaiseError(ErrorForDeviceFailure(platform_.lastDeviceFailure()),
+                          site);
+}
+
+void CommandLauncher::raiseIfFailed(CallSite site, SystemAnswer answer) {
+  if (answer != SystemAnswer::Ready)
+    lifecycle_.RaiseError(ErrorForSystemAnswer(answer), site);
 }

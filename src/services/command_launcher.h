@@ -12,11 +12,13 @@ class CommandLauncher {
   CommandLauncher(Platform& platform, Console& console, Lifecycle& lifecycle);
 
   // Raises error 5 for a line over 124 bytes or an interpreter that cannot
-  // be started, error 7 when there is no room to start it.
+  // be started, error 7 when there is no room to start it or to take the
+  // memory back, the device's error when a device failed while it loaded.
   void RunCommand(CallSite site, std::string_view commandLine);
 
  private:
   std::string_view findInterpreter();
+  void raiseIfFailed(CallSite site, SystemAnswer answer);
 
   Platform& platform_;
   Console& console_;

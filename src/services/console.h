@@ -65,6 +65,8 @@ class Console {
   void switchFunctionKeyLine() { functionKeyLine_ = !functionKeyLine_; }
   void setOutputRedirected(bool redirected) { outputRedirected_ = redirected; }
 
+  // Whether an operation of the run has touched the screen yet.
+  bool touched() const { return touched_; }
   TextAttribute attribute() const { return attribute_; }
   int outputColumn() const { return outputColumn_; }
 

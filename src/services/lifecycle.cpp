@@ -6,6 +6,7 @@
 #include "services/console.h"
 #include "services/message_catalogue.h"
 #include "services/services.h"
+#include "services/system_errors.h"
 
 namespace {
 
@@ -33,21 +34,28 @@ MessageId messageOf(ErrorCode code) {
 Lifecycle::Lifecycle(Platform& platform, Console& console)
     : platform_(platform), console_(console) {}
 
-// What the PC version does with the DOS version, its memory and its
-// interrupt vectors has nothing to stand for on Unix; what remains is the
-// screen, the two redirection flags and the terminal's settings.
+// The system is checked and the traps taken before the screen is set up,
+// so that a system too old ends the program having touched nothing of it.
+// The memory comes after the screen's set up, the settings last.
 void Lifecycle::StartUp(Services& services, MenuCycleFunction menuCycle) {
+  endIfFailed(platform_.checkSystem());
   console_.setUp();
+  endIfFailed(platform_.takeMemory());
   redirection_.outputRedirected =
       platform_.isRedirected(StandardHandle::Output);
   redirection_.inputRedirected = platform_.isRedirected(StandardHandle::Input);
   console_.setOutputRedirected(redirection_.outputRedirected);
-  // The signal handlers and the terminal's raw mode with its signal keys
-  // off: Ctrl+C then reaches the answer reader as a key, as Ctrl+Break does
-  // with break checking off.
+  // On Unix the signal handlers and the terminal's raw mode with its signal
+  // keys off: Ctrl+C then reaches the answer reader as a key, as Ctrl+Break
+  // does on the PC with break checking off.
   platform_.takeSystemSettings();
   menuCycle(services);
   EndProgram();
+}
+
+void Lifecycle::endIfFailed(SystemAnswer answer) {
+  if (answer != SystemAnswer::Ready)
+    RaiseError(ErrorForSystemAnswer(answer), CallSite{});
 }
 
 void Lifecycle::RaiseError(ErrorCode code, CallSite site) {
@@ -131,7 +139,9 @@ void Lifecycle::writeHex(std::uint16_t value) {
 // writes at the screen's cursor: the display's cursor is put where the
 // Console's stands, and after the text the Console no longer knows it.
 void Lifecycle::placeCursorForStandardOutput() {
-  if (redirection_.outputRedirected) return;
+  // Until the Console first touches the screen the display's cursor is
+  // where the system left it, and the report starts there.
+  if (redirection_.outputRedirected || !console_.touched()) return;
   const ScreenPosition at = console_.cursor();
   platform_.placeCursor({at.row, std::min(at.column, console_.screenWidth())});
 }

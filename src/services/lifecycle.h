@@ -19,9 +19,19 @@ inline constexpr ErrorCode IllegalFunctionCall = 5;
 inline constexpr ErrorCode OutOfMemory = 7;
 inline constexpr ErrorCode OutOfStringSpace = 14;
 inline constexpr ErrorCode StringFormulaTooComplex = 16;
+inline constexpr ErrorCode DeviceTimeout = 24;
+inline constexpr ErrorCode DeviceFault = 25;
+inline constexpr ErrorCode OutOfPaper = 27;
 inline constexpr ErrorCode DeviceIoError = 57;
 inline constexpr ErrorCode InputPastEndOfFile = 62;
+inline constexpr ErrorCode DeviceUnavailable = 68;
+inline constexpr ErrorCode PermissionDenied = 70;
+inline constexpr ErrorCode DiskNotReady = 71;
+inline constexpr ErrorCode DiskMediaError = 72;
 inline constexpr ErrorCode Break = 0x800D;
+inline constexpr ErrorCode RequiresNewerDos = 0x9800;
+inline constexpr ErrorCode MemoryArenaDamaged = 0x9803;
+inline constexpr ErrorCode FarHeapCorrupt = 0x9804;
 }  // namespace error
 
 // Where in the menu's code a failing step was called, shown in the report as
@@ -68,6 +78,9 @@ class Lifecycle {
   ErrorCode currentError() const { return currentError_; }
 
  private:
+  // Ends the program when `answer` is a failure; the report has no
+  // location, so none is needed.
+  void endIfFailed(SystemAnswer answer);
   void writeErrorReport(CallSite site);
   void waitForKeyPrompt();
   void writeHex(std::uint16_t value);

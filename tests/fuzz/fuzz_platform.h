@@ -91,6 +91,13 @@ class FuzzPlatform final : public Platform {
                               std::string_view commandLine) override {
     return fake.runInterpreter(interpreter, commandLine);
   }
+  SystemAnswer lendMemory() override { return fake.lendMemory(); }
+  SystemAnswer reclaimMemory() override { return fake.reclaimMemory(); }
+  DeviceFailure lastDeviceFailure() override {
+    return fake.lastDeviceFailure();
+  }
+  SystemAnswer checkSystem() override { return fake.checkSystem(); }
+  SystemAnswer takeMemory() override { return fake.takeMemory(); }
   void takeSystemSettings() override { fake.takeSystemSettings(); }
   void restoreSystemSettings() override { fake.restoreSystemSettings(); }
   void pause(int milliseconds) override { fake.pause(milliseconds); }

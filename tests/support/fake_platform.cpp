@@ -132,7 +132,10 @@ void FakePlatform::writeStandardOutput(const std::uint8_t* bytes,
 bool FakePlatform::environmentEntry(std::size_t index,
                                     std::string_view& entry) {
   if (index >= environment.size()) return false;
-  entry = environment[index];
+  const std::string& found = environment[index];
+  const std::size_t length = std::min(found.size(), entryBuffer.size());
+  std::copy_n(found.begin(), length, entryBuffer.begin());
+  entry = {entryBuffer.data(), length};
   return true;
 }
 
@@ -157,6 +160,22 @@ LaunchResult FakePlatform::runInterpreter(std::string_view interpreter,
   return launchResult;
 }
 
+SystemAnswer FakePlatform::lendMemory() {
+  events.push_back("lendMemory");
+  return lendMemoryAnswer;
+}
+SystemAnswer FakePlatform::reclaimMemory() {
+  events.push_back("reclaimMemory");
+  return reclaimMemoryAnswer;
+}
+SystemAnswer FakePlatform::checkSystem() {
+  events.push_back("checkSystem");
+  return checkSystemAnswer;
+}
+SystemAnswer FakePlatform::takeMemory() {
+  events.push_back("takeMemory");
+  return takeMemoryAnswer;
+}
 void FakePlatform::takeSystemSettings() {
   events.push_back("takeSystemSettings");
 }

@@ -4,6 +4,7 @@
 // test can catch it and look at what was left.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,8 +60,18 @@ class FakePlatform final : public Platform {
   bool inputRedirected = false;
   bool outputRedirected = false;
   std::vector<std::string> environment;
+  // Each entry is handed out as a copy in this one buffer, which the next
+  // call overwrites, as the DOS platform does: a caller that holds a view
+  // past the next call sees another entry's bytes.
+  std::array<char, 512> entryBuffer{};
   ScreenPosition cursorReport{1, 1};  // what readCursorPosition answers
   LaunchResult launchResult = LaunchResult::Ran;
+  DeviceFailure deviceFailure;  // what lastDeviceFailure answers
+  // How each start-up check and memory step answers.
+  SystemAnswer checkSystemAnswer = SystemAnswer::Ready;
+  SystemAnswer takeMemoryAnswer = SystemAnswer::Ready;
+  SystemAnswer lendMemoryAnswer = SystemAnswer::Ready;
+  SystemAnswer reclaimMemoryAnswer = SystemAnswer::Ready;
   // Runs in place of the launched program (to scribble on the screen, say).
   std::function<void(FakePlatform&)> duringLaunch;
 
@@ -102,6 +113,11 @@ class FakePlatform final : public Platform {
   void reclaimSignalHandling() override;
   LaunchResult runInterpreter(std::string_view interpreter,
                               std::string_view commandLine) override;
+  SystemAnswer lendMemory() override;
+  SystemAnswer reclaimMemory() override;
+  DeviceFailure lastDeviceFailure() override { return deviceFailure; }
+  SystemAnswer checkSystem() override;
+  SystemAnswer takeMemory() override;
   void takeSystemSettings() override;
   void restoreSystemSettings() override;
   void pause(int milliseconds) override;

@@ -380,6 +380,20 @@ TEST(AnswerReader, TheEndOfRedirectedInputBeforeALineEndEndsTheProgram) {
   EXPECT_EQ(text(s.answer), "old");
 }
 
+TEST(AnswerReader, ADeviceThatFailsUnderRedirectedInputRaisesItsError) {
+  Session s;
+  s.feed("ab");
+  s.platform.standardInput.push_back(kStandardInputDeviceFailed);
+  s.platform.deviceFailure = {0x02, true, 0};  // the drive is not ready
+  EXPECT_EQ(s.read(), Ending::ProgramEnded);
+  EXPECT_EQ(s.services.lifecycle.currentError(), error::DiskNotReady);
+  EXPECT_EQ(s.rows(1), "? ab\n");
+  EXPECT_EQ(s.platform.standardOutput,
+            "\r\nDisk not ready in module TDWARDEN at address "
+            "1234:0056\r\n");
+  EXPECT_EQ(text(s.answer), "old");
+}
+
 TEST(AnswerReader, AKeyboardThatHangsUpIsADeviceErrorWithNoKeyPrompt) {
   Session s;
   s.type(chars("ab"));

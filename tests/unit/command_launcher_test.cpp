@@ -28,9 +28,9 @@ void runOneCommand(Services& services) {
 // The launch's own steps among everything the platform was asked for.
 std::vector<std::string> launchSteps(const FakePlatform& platform) {
   static const std::vector<std::string> kSteps = {
-      "lendTerminalSettings",   "lendSignalHandling",    "handOverScreen",
-      "runInterpreter",         "reclaimSignalHandling", "takeBackScreen",
-      "reclaimTerminalSettings"};
+      "lendMemory",     "lendTerminalSettings",    "lendSignalHandling",
+      "handOverScreen", "runInterpreter",          "reclaimSignalHandling",
+      "takeBackScreen", "reclaimTerminalSettings", "reclaimMemory"};
   std::vector<std::string> steps;
   for (const std::string& event : platform.events)
     if (std::find(kSteps.begin(), kSteps.end(), event) != kSteps.end())
@@ -39,9 +39,9 @@ std::vector<std::string> launchSteps(const FakePlatform& platform) {
 }
 
 const auto kEveryStepInOrder =
-    ElementsAre("lendTerminalSettings", "lendSignalHandling", "handOverScreen",
-                "runInterpreter", "reclaimSignalHandling", "takeBackScreen",
-                "reclaimTerminalSettings");
+    ElementsAre("lendMemory", "lendTerminalSettings", "lendSignalHandling",
+                "handOverScreen", "runInterpreter", "reclaimSignalHandling",
+                "takeBackScreen", "reclaimTerminalSettings", "reclaimMemory");
 
 // The program started for real, with its menu replaced by one launch.
 // Standard output is redirected, so a report is written there and ends the
@@ -135,15 +135,20 @@ TEST_F(LaunchTest, AFailedStartIsReportedOnlyAfterEverythingIsTakenBack) {
   struct Case {
     LaunchResult result;
     std::string message;
+    ErrorCode code;
   };
   const Case cases[] = {
-      {LaunchResult::CouldNotStart, "Illegal function call"},
-      {LaunchResult::OutOfMemory, "Out of memory"},
+      {LaunchResult::CouldNotStart, "Illegal function call",
+       error::IllegalFunctionCall},
+      {LaunchResult::OutOfMemory, "Out of memory", error::OutOfMemory},
+      // The drive that holds the interpreter is not ready.
+      {LaunchResult::DeviceFailed, "Disk not ready", error::DiskNotReady},
   };
   for (const Case& c : cases) {
     FakePlatform fresh;
     fresh.outputRedirected = true;
     fresh.launchResult = c.result;
+    fresh.deviceFailure = {0x02, true, 0};
     Services fresher(fresh);
     gCommandLine = "C:\\TG\\TG.BAT";
     EXPECT_THROW(fresher.lifecycle.StartUp(fresher, &runOneCommand),
@@ -154,11 +159,47 @@ TEST_F(LaunchTest, AFailedStartIsReportedOnlyAfterEverythingIsTakenBack) {
     // The error does not return, so a report raised before the take-back
     // would cut these steps short.
     EXPECT_THAT(launchSteps(fresh), kEveryStepInOrder);
-    EXPECT_EQ(fresher.lifecycle.currentError(),
-              c.result == LaunchResult::OutOfMemory
-                  ? error::OutOfMemory
-                  : error::IllegalFunctionCall);
+    EXPECT_EQ(fresher.lifecycle.currentError(), c.code);
     EXPECT_EQ(fresh.events.back(), "endProgram 0");
+  }
+}
+
+TEST_F(LaunchTest,
+       MemoryThatCannotBeGivenBackEndsTheProgramBeforeAnythingIsLent) {
+  platform.lendMemoryAnswer = SystemAnswer::MemoryChainDamaged;
+  EXPECT_EQ(run("C:\\TG\\TG.BAT"), 0);
+  EXPECT_THAT(launchSteps(platform), ElementsAre("lendMemory"));
+  EXPECT_THAT(platform.launches, IsEmpty());
+  // A start-up failure's report: the message alone, no location.
+  EXPECT_THAT(platform.standardOutput,
+              testing::EndsWith("\r\nDOS memory-arena error\r\n"));
+  EXPECT_EQ(services.lifecycle.currentError(), error::MemoryArenaDamaged);
+}
+
+TEST_F(LaunchTest,
+       MemoryNotRegainedAfterTheChildIsReportedBeforeTheLaunchError) {
+  struct Case {
+    SystemAnswer answer;
+    std::string report;
+  };
+  const Case cases[] = {
+      {SystemAnswer::NotEnoughMemory,
+       "\r\nOut of memory in module TDWARDEN at address 1234:ABCD\r\n"},
+      {SystemAnswer::MemoryChainDamaged, "\r\nDOS memory-arena error\r\n"},
+      {SystemAnswer::MemoryRefused, "\r\nFar heap corrupt\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fresh;
+    fresh.outputRedirected = true;
+    fresh.reclaimMemoryAnswer = c.answer;
+    fresh.launchResult = LaunchResult::CouldNotStart;
+    Services fresher(fresh);
+    gCommandLine = "C:\\TG\\TG.BAT";
+    EXPECT_THROW(fresher.lifecycle.StartUp(fresher, &runOneCommand),
+                 ProgramEnded);
+    EXPECT_THAT(launchSteps(fresh), kEveryStepInOrder);
+    EXPECT_THAT(fresh.standardOutput, testing::EndsWith(c.report));
+    EXPECT_THAT(fresh.standardOutput, testing::Not(HasSubstr("Illegal")));
   }
 }
 

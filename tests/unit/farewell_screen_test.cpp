@@ -7,30 +7,10 @@
 
 #include "services/services.h"
 #include "support/fake_platform.h"
+#include "support/golden_screens.h"
 #include "support/screen_text.h"
 
 namespace {
-
-const std::string kFarewellText =
-    "\n\n\n\n"
-    "                            -=[ TIDEWARDEN 1.0 ]=-\n"
-    "\n"
-    "                  -=[ The Launcher Menu For TideGate 3.51 ]=-\n"
-    "\n\n"
-    "                 -=[ Programmed & Desined By Tolvenmark ]=-\n"
-    "\n"
-    "                  -=[ See TDWARDEN.DOC For More Info ]=-\n"
-    "\n\n\n\n\n\n\n\n\n\n\n\n\n";
-
-const std::string kFarewellAttributes =
-    "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n"
-    "8F*61 0E*19\n"
-    "0E*80\n0E*80\n"
-    "01*59 0E*21\n"
-    "0E*80\n"
-    "02*56 0E*24\n"
-    "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n"
-    "0E*80\n0E*80\n0E*80\n";
 
 struct FarewellScreenTest : testing::Test {
   FakePlatform platform;

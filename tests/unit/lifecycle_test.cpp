@@ -158,7 +158,8 @@ TEST_F(LifecycleTest, StartUpTakesTheSettingsThenRunsTheMenuAndEndsNormally) {
   EXPECT_EQ(run([&](Services& s) {
               ran = true;
               EXPECT_EQ(platform.events,
-                        std::vector<std::string>{"takeSystemSettings"});
+                        (std::vector<std::string>{"checkSystem", "takeMemory",
+                                                  "takeSystemSettings"}));
               EXPECT_TRUE(s.lifecycle.redirection().outputRedirected);
               EXPECT_FALSE(s.lifecycle.redirection().inputRedirected);
               s.console.writeLine("x");  // redirected by start-up
@@ -168,9 +169,10 @@ TEST_F(LifecycleTest, StartUpTakesTheSettingsThenRunsTheMenuAndEndsNormally) {
   EXPECT_EQ(platform.standardOutput, "x\r\n");
   EXPECT_EQ(lifecycle.currentError(), 0);
   // Text sent elsewhere leaves the screen untouched: nothing to give back.
-  EXPECT_EQ(platform.events, (std::vector<std::string>{"takeSystemSettings",
-                                                       "restoreSystemSettings",
-                                                       "endProgram 0"}));
+  EXPECT_EQ(platform.events,
+            (std::vector<std::string>{
+                "checkSystem", "takeMemory", "takeSystemSettings",
+                "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, EveryEndGivesBackTheScreenThenTheSettingsThenExits) {
@@ -181,7 +183,8 @@ TEST_F(LifecycleTest, EveryEndGivesBackTheScreenThenTheSettingsThenExits) {
             }),
             0);
   EXPECT_EQ(eventsWithout("readCursorPosition"),
-            (std::vector<std::string>{"takeSystemSettings", "pause",
+            (std::vector<std::string>{"checkSystem", "takeMemory",
+                                      "takeSystemSettings", "pause",
                                       "discardTypeAhead", "restoreScreen",
                                       "restoreSystemSettings", "endProgram 0"}));
 }
@@ -211,9 +214,9 @@ TEST_F(LifecycleTest, BreakWritesRightBehindTheTypedTextThenThePrompt) {
   EXPECT_EQ(platform.standardOutput, kKeyPrompt);
   EXPECT_EQ(eventsWithout("readCursorPosition"),
             (std::vector<std::string>{
-                "takeSystemSettings", "discardTypeAhead", "pause",
-                "discardTypeAhead", "restoreScreen", "restoreSystemSettings",
-                "endProgram 0"}));
+                "checkSystem", "takeMemory", "takeSystemSettings",
+                "discardTypeAhead", "pause", "discardTypeAhead",
+                "restoreScreen", "restoreSystemSettings", "endProgram 0"}));
 }
 
 TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
@@ -230,9 +233,9 @@ TEST_F(LifecycleTest, ReportStartsAtTheConsoleCursorAndTheEndShowsWhereItLeft) {
   // ...and the end shows it where the report left it, asked once.
   EXPECT_EQ(eventsWithout("discardTypeAhead"),
             (std::vector<std::string>{
-                "takeSystemSettings", "pause", "readCursorPosition",
-                "restoreScreen",
-                "restoreSystemSettings", "endProgram 0"}));
+                "checkSystem", "takeMemory", "takeSystemSettings", "pause",
+                "readCursorPosition", "restoreScreen", "restoreSystemSettings",
+                "endProgram 0"}));
   EXPECT_EQ(platform.cursorAt, (ScreenPosition{21, 1}));
 }
 
@@ -252,6 +255,52 @@ TEST_F(LifecycleTest, ReportAfterAChildAppliesTheLastRowRuleFirst) {
   EXPECT_EQ(platform.at(1, 1).character, 'M');
   EXPECT_EQ(platform.at(25, 1).character, 'C');
   EXPECT_EQ(platform.standardOutput.substr(0, 2), "\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up failures end the program with the message alone and never wait
+// for a key, redirected or not; a system too old ends it before the screen
+// is looked at, so the menu never runs and nothing of the screen is asked.
+TEST(StartUpFailure, EndsWithTheMessageAloneAndGivesBackWhatWasTaken) {
+  struct Case {
+    SystemAnswer checkSystem;
+    SystemAnswer takeMemory;
+    std::string report;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {SystemAnswer::TooOld,
+       SystemAnswer::Ready,
+       "\r\nRequires DOS 2.10 or later\r\n",
+       {"checkSystem", "restoreSystemSettings", "endProgram 0"}},
+      {SystemAnswer::Ready,
+       SystemAnswer::MemoryChainDamaged,
+       "\r\nDOS memory-arena error\r\n",
+       {"checkSystem", "takeMemory", "restoreSystemSettings", "endProgram 0"}},
+      {SystemAnswer::Ready,
+       SystemAnswer::MemoryRefused,
+       "\r\nFar heap corrupt\r\n",
+       {"checkSystem", "takeMemory", "restoreSystemSettings", "endProgram 0"}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.checkSystemAnswer = c.checkSystem;
+    platform.takeMemoryAnswer = c.takeMemory;
+    platform.keysAfterDiscard.push_back({KeyStatus::Key, {'k', 0x25}});
+    Services services(platform);
+    bool menuRan = false;
+    gMenuCycle = [&](Services&) { menuRan = true; };
+    EXPECT_THROW(services.lifecycle.StartUp(services, RunTestMenuCycle),
+                 ProgramEnded);
+    EXPECT_FALSE(menuRan);
+    EXPECT_EQ(platform.standardOutput, c.report);
+    EXPECT_EQ(platform.events, c.events);
+    EXPECT_EQ(platform.keysAfterDiscard.size(), 1u) << "waited for a key";
+    EXPECT_EQ(platform.cellRunsWritten, 0);
+  }
 }
 
 }  // namespace

@@ -7,53 +7,10 @@
 
 #include "services/services.h"
 #include "support/fake_platform.h"
+#include "support/golden_screens.h"
 #include "support/screen_text.h"
 
 namespace {
-
-const std::string kMenuText =
-    "\n"
-    "\n"
-    "\n"
-    "                           -=[ TIDEWARDEN 1.0 ]=-\n"
-    "\n"
-    "\n"
-    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-\n"
-    "\n"
-    "                <1>...................Execute TideGate 3.51\n"
-    "                <2>.................................TG Node\n"
-    "                <3>.............................Night Audit\n"
-    "                <4>...............................TG System\n"
-    "                <5>.................................TG Door\n"
-    "                <6>...........................Modify TG.BAT\n"
-    "                <7>......Compile Menu's (Need MKTGMENU.EXE)\n"
-    "                <8>....................................Quit\n"
-    "\n"
-    "  Make A Selection [1 2 3 4 5 6 7 8]\n"
-    "\n\n\n\n\n\n\n";
-
-// Every cell the texts do not cover keeps the 14 on 0 of the clear; the
-// title's leading blanks are written in it too.
-const std::string kMenuAttributes =
-    "0E*80\n"
-    "0E*80\n"
-    "0E*80\n"
-    "0E*80\n"
-    "0E*80\n"
-    "0E*80\n"
-    "8F*60 0E*20\n"
-    "0E*80\n"
-    "03*59 0E*21\n"
-    "03*59 0E*21\n"
-    "03*59 0E*21\n"
-    "03*59 0E*21\n"
-    "03*59 0E*21\n"
-    "03*59 0E*21\n"
-    "03*59 0E*21\n"
-    "03*59 0E*21\n"
-    "0E*80\n"
-    "01*36 0E*44\n"
-    "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n";
 
 struct MenuScreenTest : testing::Test {
   FakePlatform platform;
@@ -93,11 +50,7 @@ TEST_F(MenuScreenTest, RedrawOverAScribbledScreenGivesTheSameScreen) {
 TEST_F(MenuScreenTest, LastRowShowsTheFunctionKeyLineWhenSwitchedOn) {
   console.switchFunctionKeyLine();
   MenuScreen(services);
-  std::string expected = kMenuText;
-  expected.replace(expected.size() - 1, 1,
-                   "1       2       3       4       5       6       7       8"
-                   "       9       10\n");
-  EXPECT_EQ(ScreenText(platform), expected);
+  EXPECT_EQ(ScreenText(platform), kMenuTextWithFunctionKeys);
   EXPECT_EQ(AttributeMap(platform), kMenuAttributes);
   EXPECT_EQ(console.cursor(), (ScreenPosition{18, 37}));
 }

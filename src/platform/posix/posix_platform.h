@@ -55,6 +55,13 @@ class PosixPlatform final : public Platform {
   LaunchResult runInterpreter(std::string_view interpreter,
                               std::string_view commandLine) override;
 
+  // A spawn copies no memory and Unix has no version or memory chain to
+  // check: these steps of the PC's start-up and launch have nothing to do.
+  SystemAnswer lendMemory() override { return SystemAnswer::Ready; }
+  SystemAnswer reclaimMemory() override { return SystemAnswer::Ready; }
+  DeviceFailure lastDeviceFailure() override { return {}; }
+  SystemAnswer checkSystem() override { return SystemAnswer::Ready; }
+  SystemAnswer takeMemory() override { return SystemAnswer::Ready; }
   void takeSystemSettings() override;
   void restoreSystemSettings() override;
   void pause(int milliseconds) override;

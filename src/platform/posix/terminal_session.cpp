@@ -311,8 +311,9 @@ void TerminalSession::setGiveBackBytes(std::string_view bytes) {
   const std::string_view modesOff = modesWanted_ ? kPasteOff : "";
   const std::size_t room = state.giveBack.size() - modesOff.size();
   const std::size_t length = std::min(bytes.size(), room);
-  std::memcpy(state.giveBack.data(), bytes.data(), length);
-  std::memcpy(state.giveBack.data() + length, modesOff.data(), modesOff.size());
+  // Views, not memcpy: an empty view may hold no data at all.
+  bytes.copy(state.giveBack.data(), length);
+  modesOff.copy(state.giveBack.data() + length, modesOff.size());
   state.giveBackLength = length + modesOff.size();
 }
 

@@ -1,0 +1,73 @@
+# Building MS-DOS .COM programs with the machine's own g++: 16-bit real-mode
+# output, freestanding, linked at 0100h by src/platform/dos/com.ld and cut to
+# a flat image. Used for the menu itself and for the tests' small DOS helpers.
+#
+#   add_dos_program(<target> OUTPUT <path/NAME.COM> SOURCES <files...>
+#                   [INCLUDES <dirs...>] [STACK <bytes>] [LIMIT <bytes>])
+#
+# Sources are C++ (.cpp) or assembly with the C preprocessor (.S). Every
+# program needs an entry: src/platform/dos/start.S provides _start, which
+# checks for a 386, zeroes .bss, sets the stack and calls dosMain(). LIMIT
+# fails the build when the image grows past that many bytes.
+
+set(DOS_CXX ${CMAKE_CXX_COMPILER})
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
+set(DOS_CXX_FLAGS
+    -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+    -fno-pie -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+    -fno-stack-protector -ffunction-sections -fdata-sections
+    --param=min-pagesize=0 -fno-tree-loop-distribute-patterns
+    -Wall -Wextra -Werror
+    -isystem ${CMAKE_SOURCE_DIR}/tests/dos/stubs -I ${CMAKE_SOURCE_DIR}/src)
+find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+
+function(add_dos_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 DOS "" "OUTPUT;STACK;LIMIT"
+                        "SOURCES;INCLUDES")
+  if(NOT DOS_STACK)
+    set(DOS_STACK 4096)
+  endif()
+  set(objdir ${CMAKE_CURRENT_BINARY_DIR}/${target}.dos)
+  file(MAKE_DIRECTORY ${objdir})
+  set(includes "")
+  foreach(dir ${DOS_INCLUDES})
+    list(APPEND includes -I ${dir})
+  endforeach()
+  set(objects "")
+  foreach(source ${DOS_SOURCES})
+    get_filename_component(absolute ${source} ABSOLUTE)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${absolute})
+    string(MAKE_C_IDENTIFIER ${relative} stem)
+    set(object ${objdir}/${stem}.o)
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} ${includes} -MD -MF ${object}.d
+              -c ${absolute} -o ${object}
+      DEPENDS ${absolute}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${relative} for MS-DOS"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  get_filename_component(outdir ${DOS_OUTPUT} DIRECTORY)
+  set(elf ${objdir}/${target}.elf)
+  set(check "")
+  if(DOS_LIMIT)
+    set(check COMMAND ${CMAKE_COMMAND} -DFILE=${DOS_OUTPUT} -DLIMIT=${DOS_LIMIT}
+              -P ${CMAKE_SOURCE_DIR}/cmake/dos-size-limit.cmake)
+  endif()
+  add_custom_command(
+    OUTPUT ${DOS_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+    COMMAND ${DOS_CXX} -m16 -march=i386 -nostdlib -no-pie -static
+            -Wl,--nmagic,--gc-sections,--build-id=none,--no-warn-rwx-segments
+            -Wl,-T,${DOS_LINKER_SCRIPT}
+            -Wl,--defsym=__stack_size=${DOS_STACK}
+            -Wl,-Map,${objdir}/${target}.map -o ${elf} ${objects}
+    COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${DOS_OUTPUT}
+    ${check}
+    DEPENDS ${objects} ${DOS_LINKER_SCRIPT}
+    COMMENT "Linking ${DOS_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT})
+endfunction()

@@ -1,0 +1,32 @@
+// The MS-DOS entry point, called by start.S once the processor is known to
+// be a 386 and the stack is set: the constructors, then the services over
+// the PC, then the menu.
+#include "menu/menu_cycle.h"
+#include "platform/dos/dos_platform.h"
+#include "services/services.h"
+
+using Constructor = void (*)();
+extern "C" Constructor __init_array_start[], __init_array_end[];
+
+namespace {
+
+// Static, not on the stack: the services alone take about 1.5 KB.
+DosPlatform platform;
+Services services(platform);
+
+}  // namespace
+
+extern "C" [[noreturn]] void dosMain() {
+  for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
+  services.lifecycle.StartUp(services, MenuCycle);
+}
+
+// The divide and overflow traps: a fault in the program's own code ends it
+// with the report, its address as the location.
+extern "C" [[noreturn]] void arithmeticFault(unsigned code, unsigned segment,
+                                             unsigned offset) {
+  services.lifecycle.RaiseError(static_cast<ErrorCode>(code),
+                                {static_cast<std::uint16_t>(segment),
+                                 static_cast<std::uint16_t>(offset)});
+  services.lifecycle.ExitSequence();
+}

@@ -1,0 +1,12 @@
+// What the system's answers become as the program's errors: a failed
+// start-up check or memory request, and a device that failed inside a
+// system call (the critical-error table).
+#pragma once
+
+#include "platform/platform.h"
+#include "services/lifecycle.h"
+
+// 0 for Ready.
+ErrorCode ErrorForSystemAnswer(SystemAnswer answer);
+
+ErrorCode ErrorForDeviceFailure(const DeviceFailure& failure);

@@ -1,0 +1,174 @@
+// A DOS program that calls the menu's divide and critical-error handlers
+// directly, since DOSBox never raises a critical error itself, and asks for
+// the program's memory with its own arena header damaged, which DOSBox
+// never does either: each case writes one line to standard output, which
+// the test compares. It also walks an environment block of its own making
+// through the platform, which DOSBox's SET cannot make long enough.
+#include <cstdint>
+
+#include "platform/dos/dos_platform.h"
+#include "platform/dos/real_mode.h"
+#include "platform/dos/system_state.h"
+
+extern "C" {
+unsigned callCriticalErrorHandler(unsigned driverFlags, unsigned code);
+unsigned divideByZero();
+void divideTrap();
+extern std::uint8_t criticalErrorActive;
+extern std::uint8_t deviceFailurePending;
+extern std::uint8_t deviceFailureCode;
+extern std::uint8_t deviceFailureFlags;
+extern std::uint16_t deviceFailureExtended;
+extern std::uint8_t dosMajorVersion;
+}
+
+namespace {
+
+using real_mode::Registers;
+
+void write(const char* text) {
+  for (; *text; ++text) {
+    Registers r;
+    r.ax = 0x0600;
+    r.dx = static_cast<std::uint8_t>(*text);
+    real_mode::dos(r);
+  }
+}
+
+void writeHex(unsigned value, int digits) {
+  char text[5] = {};
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    text[i] = "0123456789ABCDEF"[value & 0x0F];
+  write(text);
+}
+
+[[noreturn]] void exitProgram() {
+  Registers r;
+  r.ax = 0x4C00;
+  real_mode::dos(r);
+  __builtin_unreachable();
+}
+
+// "<answer> pending <p> code <cc> flags <ff>"
+void report(unsigned answer) {
+  write("answer ");
+  writeHex(answer, 4);
+  write(" pending ");
+  writeHex(deviceFailurePending, 1);
+  write(" code ");
+  writeHex(deviceFailureCode, 2);
+  write(" flags ");
+  writeHex(deviceFailureFlags, 2);
+  write(" active ");
+  writeHex(criticalErrorActive, 1);
+  write("\r\n");
+  deviceFailurePending = 0;
+}
+
+real_mode::FarPointer systemDivide;
+
+void reportMemory(const char* step, SystemAnswer answer) {
+  static const char* const kAnswers[] = {"ready", "too old", "chain damaged",
+                                         "refused", "not enough"};
+  write(step);
+  write(" ");
+  write(kAnswers[static_cast<int>(answer)]);
+  write("\r\n");
+}
+
+// The arena header of the program's block lies in the paragraph below the
+// program segment prefix; its first byte is 'M' or 'Z' while it is whole.
+void checkMemory() {
+  SystemState state;
+  reportMemory("take", state.takeMemory());
+  reportMemory("lend", state.lendMemory());
+  reportMemory("reclaim", state.reclaimMemory());
+  const auto header = static_cast<std::uint16_t>(real_mode::ownSegment() - 1);
+  const std::uint16_t whole = real_mode::peekWord(header, 0);
+  real_mode::pokeWord(header, 0,
+                      static_cast<std::uint16_t>((whole & 0xFF00) | 'X'));
+  reportMemory("lend damaged", state.lendMemory());
+  real_mode::pokeWord(header, 0, whole);
+  reportMemory("lend mended", state.lendMemory());
+  reportMemory("reclaim mended", state.reclaimMemory());
+}
+
+// Entries as the platform hands them: index, length, the first eight bytes.
+alignas(16) char environment[512];
+DosPlatform platform;
+
+void reportEntry(std::size_t index) {
+  std::string_view entry;
+  writeHex(static_cast<unsigned>(index), 1);
+  if (!platform.environmentEntry(index, entry)) {
+    write(" none\r\n");
+    return;
+  }
+  write(" ");
+  writeHex(static_cast<unsigned>(entry.size()), 4);
+  write(" ");
+  char head[9] = {};
+  for (std::size_t i = 0; i < 8 && i < entry.size(); ++i) head[i] = entry[i];
+  write(head);
+  write("\r\n");
+}
+
+// PATH, then an entry of 300 bytes, then COMSPEC, then the empty entry.
+void checkEnvironment() {
+  char* at = environment;
+  for (const char* text = "PATH=Z:\\"; *text;) *at++ = *text++;
+  ++at;
+  for (const char* text = "LONG="; *text;) *at++ = *text++;
+  for (int i = 0; i < 295; ++i) *at++ = 'x';
+  ++at;
+  for (const char* text = "COMSPEC=C:\\REC.COM"; *text;) *at++ = *text++;
+  const std::uint16_t psp = real_mode::ownSegment();
+  const std::uint16_t found = real_mode::peekWord(psp, 0x2C);
+  real_mode::pokeWord(
+      psp, 0x2C,
+      static_cast<std::uint16_t>(
+          psp + (reinterpret_cast<std::uintptr_t>(environment) >> 4)));
+  platform.checkSystem();
+  for (std::size_t index : {0u, 1u, 2u, 3u, 1u, 2u}) reportEntry(index);
+  platform.restoreSystemSettings();
+  real_mode::pokeWord(psp, 0x2C, found);
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dosMain() {
+  Registers r;
+  r.ax = 0x3000;
+  dosMajorVersion = static_cast<std::uint8_t>(real_mode::dos(r).ax & 0xFF);
+
+  report(callCriticalErrorHandler(0x00, 0x02));  // drive not ready, a disk
+  report(callCriticalErrorHandler(0x80, 0x09));  // printer out of paper
+  report(callCriticalErrorHandler(0x01, 0x00));  // write-protected disk
+  criticalErrorActive = 1;  // a second error while the disks are reset
+  report(callCriticalErrorHandler(0x00, 0x02));
+  criticalErrorActive = 0;
+  checkMemory();
+  checkEnvironment();
+
+  systemDivide = real_mode::interruptVector(0);
+  real_mode::setInterruptVector(
+      0,
+      {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(divideTrap)),
+       real_mode::ownSegment()});
+  divideByZero();
+  write("the division did not fault\r\n");
+  exitProgram();
+}
+
+extern "C" [[noreturn]] void arithmeticFault(unsigned code, unsigned segment,
+                                             unsigned offset) {
+  real_mode::setInterruptVector(0, systemDivide);
+  const bool ownCode =
+      segment == real_mode::ownSegment() &&
+      offset >= reinterpret_cast<std::uintptr_t>(divideByZero) &&
+      offset < reinterpret_cast<std::uintptr_t>(divideByZero) + 16;
+  write("fault ");
+  writeHex(code, 2);
+  write(ownCode ? " in divideByZero\r\n" : " elsewhere\r\n");
+  exitProgram();
+}

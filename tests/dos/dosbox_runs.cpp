@@ -1,0 +1,160 @@
+#include "dos/dosbox_runs.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace dosbox {
+
+namespace {
+
+Keys Answer(std::string_view text) { return chars(text) + Keys{"Enter"}; }
+
+// The keyboard sessions. Every mark copies the screen while the program
+// waits: the first at the menu, then each menu drawn after an answer.
+Run KeyboardRun() {
+  Keys menu{kMark};
+  for (const char* answer : {"1", "2", "3", "4", "5", "6", "7", "x", ""})
+    menu = menu + Answer(answer) + Keys{kMark};
+  // The function-key line on, then off again, each seen at the next draw.
+  for (int twice = 0; twice < 2; ++twice)
+    menu = menu + Keys{"Ctrl+T"} + Answer("") + Keys{kMark};
+  menu = menu + Answer("8");
+  return {"KEYS",
+          {},
+          {},
+          {
+              {"MENU", menu, {"TDWARDEN", "SCRDUMP MENU.SCR"}},
+              // Ctrl+C while typing; the x typed ahead of the key prompt must
+              // not answer it, the y typed once it waits must.
+              {"BREAK",
+               Keys{kMark} + chars("ab") + Keys{"Ctrl+C", "x", kMark, "y"},
+               {"TDWARDEN", "SCRDUMP BREAK.SCR"}},
+              // Ctrl+Break typed ahead while the menu is drawn.
+              {"CBREAK",
+               chars("12") + Keys{"Ctrl+Break", kMark, "y"},
+               {"TDWARDEN", "SCRDUMP CBREAK.SCR"}},
+              // An interpreter that only records what it was handed.
+              {"SHELL",
+               Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
+                   Keys{kMark} + Answer("8"),
+               {"set COMSPEC=" + kRecordingInterpreter, "TDWARDEN",
+                "set COMSPEC=Z:\\COMMAND.COM"}},
+              {"NOCMD",
+               Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+               {"set COMSPEC=" + kMissingInterpreter, "TDWARDEN",
+                "set COMSPEC=Z:\\COMMAND.COM", "SCRDUMP NOCMD.SCR"}},
+          }};
+}
+
+Run RedirectedRun() {
+  Run run{kRedirectedRun, {}, {}, {}};
+  for (const auto& [name, redirected] : RedirectedCases()) {
+    run.files[name + ".IN"] = redirected.input;
+    Session session{name, std::nullopt, {}};
+    if (redirected.interpreterMissing)
+      session.commands.push_back("set COMSPEC=" + kMissingInterpreter);
+    session.commands.push_back("TDWARDEN <" + name + ".IN >" + name + ".OUT");
+    if (redirected.interpreterMissing)
+      session.commands.push_back("set COMSPEC=Z:\\COMMAND.COM");
+    run.sessions.push_back(session);
+  }
+  return run;
+}
+
+Run VersionRun() {
+  Run run{kVersionRun, {}, {}, {}};
+  // Each leaves a line on the screen first, to show
+  // whether the program touched the screen, and watches the keyboard.
+  for (const auto& [name, version] :
+       {std::pair{"V200", "2 0"}, std::pair{"V100", "1 0"}}) {
+    run.sessions.push_back(
+        {name,
+         Keys{},
+         {"cls", "echo before", std::string("ver set ") + version, "TDWARDEN",
+          std::string("TDWARDEN >") + name + ".OUT", "ver set 5 0",
+          std::string("SCRDUMP ") + name + ".SCR"}});
+  }
+  return run;
+}
+
+// The helpers on a program of their own, so that a fault of theirs shows
+// apart from the menu's: a key typed ahead of DOS's wait is thrown away.
+Run ToolRun() {
+  return {kToolRun,
+          {},
+          {},
+          {{"ECHO",
+            chars("ab") + Keys{kMark, "Enter", "Ctrl+C", kMark, "y"},
+            {"cls", "echo ready", "KEYECHO >ECHO.OUT", "SCRDUMP ECHO.SCR"}}}};
+}
+
+// Choice 7's program stays resident with handlers of its own; choice 2's
+// stand-in then sees which handlers it is lent.
+Run ResidentRun() {
+  Session session{"TSR",
+                  Keys{kMark} + Answer("7") + Keys{kMark} + Answer("2") +
+                      Keys{kMark} + Answer("8"),
+                  {"TDWARDEN"}};
+  session.childStaysResident = true;
+  return {kResidentRun, {}, {{"TG/MKTGMENU.EXE", "RESIDENT.COM"}}, {session}};
+}
+
+// A monochrome adapter: the text at B000h, the cursor in its 14-line cell.
+Run MonochromeRun() {
+  Run run{kMonochromeRun,
+          {},
+          {},
+          {{"MENU",
+            Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+            {"TDWARDEN", "SCRDUMP MENU.SCR"}}}};
+  run.machine = "hercules";
+  return run;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
+  static const std::vector<std::pair<std::string, RedirectedCase>> cases{
+      {"CHOICE", {"2\r\n\r\n 8 \r\n"}},
+      {"REDO", {"1,2\r\n\"8\"\r\n"}},
+      {"ENDLINE", {"3\r\n8"}},  // the file ends inside a line
+      {"EMPTY", {""}},
+      {"CONTROL",
+       {"\t\x01x\x7f\x1b"
+        "9\r\n8\r\n"}},
+      {"LONG", {std::string(300, '7') + "\r\n8\r\n"}},
+      {"NONE", {"5\r\n", true}},
+      {"CTRLC", {"ab\x03x\r\n"}},
+  };
+  return cases;
+}
+
+const std::vector<Run>& Runs() {
+  static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
+                                     VersionRun(),  ToolRun(),
+                                     ResidentRun(), MonochromeRun()};
+  return runs;
+}
+
+std::filesystem::path DriveOf(const std::filesystem::path& runs,
+                              const std::string& run) {
+  return runs / run;
+}
+
+std::string ScriptBytes(const Keys& keys) {
+  // KEYFEED holds 512 words; a longer script would be cut short unseen.
+  if (keys.size() > 512) throw std::length_error("a key script past 512 keys");
+  std::string bytes;
+  for (const std::string& name : keys) {
+    std::uint16_t word = 0xFFFF;
+    if (name != kMark) {
+      const PcKey k = key(name);
+      word = static_cast<std::uint16_t>(k.scan << 8 | k.character);
+    }
+    bytes += static_cast<char>(word & 0xFF);
+    bytes += static_cast<char>(word >> 8);
+  }
+  return bytes;
+}
+
+}  // namespace dosbox

@@ -1,0 +1,274 @@
+# KEYFEED script: types a script of keys into the BIOS keyboard buffer as
+# programs ask the keyboard (INT 16h) for them, and copies the screen at the
+# script's marks, so an interactive session runs with no one at the keys.
+# The first call stays resident; later calls load a new script into it.
+# KEYFEED /W name: writes what the last script did to name.KST (four words:
+# script words used, script words in all, screen copies taken, keys made up
+# after the script ran out) and its copies to nameA.SCR, nameB.SCR, ...
+#
+# A script is a file of 16-bit words: a key as the BIOS gives it (scan code
+# high, character low) or FFFFh, a mark. The keys up to a mark are typed
+# ahead together. A mark holds the rest back until the program waits for a
+# key with nothing typed (a read, or a second look at the empty buffer), then
+# copies the screen. A program that still asks once the script has run out
+# gets Ctrl+C, counted, so a script that is too short ends the program
+# instead of leaving it waiting for ever.
+        .code16
+        .include "screen_copy.inc"
+        .equ MARK, 0xFFFF
+        .equ MAX_WORDS, 512
+        .equ MAX_COPIES, 12
+        .equ CTRL_C, 0x2E03
+        .equ ASK_RESIDENT, 0xE7E7
+        .equ RESIDENT_HERE, 0x7E7E
+        .text
+        .globl _start
+_start:
+        jmp main
+
+old16:      .word 0, 0
+words_used: .word 0
+words:      .word 0
+copies:     .word 0
+made_up:    .word 0
+looks:      .word 0                 # looks at an empty buffer at a mark
+
+keyboard:
+        cmpw $ASK_RESIDENT, %ax
+        jne 1f
+        movw $RESIDENT_HERE, %ax
+        pushw %cs
+        popw %es
+        iretw
+1:      pushw %ax
+        andb $0xEF, %ah             # the enhanced functions alike
+        cmpb $0x00, %ah
+        je 2f
+        cmpb $0x01, %ah
+        jne 3f
+        popw %ax
+        pushaw
+        xorw %bp, %bp               # a look
+        jmp 4f
+2:      popw %ax
+        pushaw
+        movw $1, %bp                # a read: the program waits
+4:      pushw %ds
+        pushw %es
+        call feed
+        popw %es
+        popw %ds
+        popaw
+        ljmpw *%cs:old16
+3:      popw %ax
+        ljmpw *%cs:old16
+
+# BP: 1 for a read, 0 for a look.
+feed:
+        pushw %cs
+        popw %ds
+        pushw %cs
+        popw %es
+        pushw %ds
+        movw $0x40, %ax
+        movw %ax, %ds
+        movw 0x1A, %ax              # keys already typed: nothing to do
+        cmpw 0x1C, %ax
+        popw %ds
+        jne done
+next:   movw words_used, %bx
+        cmpw words, %bx
+        jb 1f
+        incw made_up
+        movw $CTRL_C, %cx
+        call type_key
+        ret
+1:      shlw $1, %bx
+        cmpw $MARK, script(%bx)
+        jne type_group
+        testw %bp, %bp
+        jnz 2f
+        incw looks
+        cmpw $2, looks
+        jb waiting
+2:      movw $0, looks
+        incw words_used
+        movw copies, %ax
+        cmpw $MAX_COPIES, %ax
+        jae 3f
+        movw $SCREEN_COPY_SIZE, %dx
+        mulw %dx
+        addw $screens, %ax
+        movw %ax, %di
+        call copy_screen
+3:      incw copies
+        jmp next
+type_group:
+        movw words_used, %bx
+        cmpw words, %bx
+        jae done
+        shlw $1, %bx
+        movw script(%bx), %cx
+        cmpw $MARK, %cx
+        je done
+        call type_key
+        testb %al, %al
+        jnz done                    # the buffer is full: the rest waits
+        incw words_used
+        jmp type_group
+done:   movw $0, looks
+waiting:
+        ret
+
+# Types the key CX into the BIOS buffer; AL is 0 when it went in.
+type_key:
+        movb $0x05, %ah
+        pushfw
+        lcallw *%cs:old16
+        ret
+
+        .bss
+script:  .skip 2 * MAX_WORDS
+screens: .skip SCREEN_COPY_SIZE * MAX_COPIES
+resident_end:
+
+        .text
+main:
+        call tail_word
+        testw %dx, %dx
+        jz failed
+        movw %dx, %bx
+        cmpw $0x572F, (%bx)         # "/W"
+        je write_out
+        cmpw $0x772F, (%bx)         # "/w"
+        je write_out
+
+        movw %dx, name
+        movw $ASK_RESIDENT, %ax
+        int $0x16
+        cmpw $RESIDENT_HERE, %ax
+        je 1f
+        movw $0x3516, %ax           # not yet there: this copy stays
+        int $0x21
+        movw %bx, old16
+        movw %es, old16 + 2
+        pushw %cs
+        popw %es
+        movw $1, staying
+1:      movw name, %dx              # ES: the resident copy
+        movw $0x3D00, %ax
+        int $0x21
+        jc failed
+        movw %ax, %bx
+        pushw %ds
+        pushw %es
+        popw %ds
+        movb $0x3F, %ah
+        movw $2 * MAX_WORDS, %cx
+        movw $script, %dx
+        int $0x21
+        popw %ds
+        jc failed
+        shrw $1, %ax
+        movw %ax, %es:words
+        movw $0, %es:words_used
+        movw $0, %es:copies
+        movw $0, %es:made_up
+        movw $0, %es:looks
+        movb $0x3E, %ah
+        int $0x21
+        cmpw $0, staying
+        je ok
+        movw $0x2516, %ax
+        movw $keyboard, %dx
+        int $0x21
+        movw $resident_end + 15, %dx
+        shrw $4, %dx
+        movw $0x3100, %ax
+        int $0x21
+
+write_out:
+        call next_word
+        testw %dx, %dx
+        jz failed
+        movw %dx, %si               # the name, then the extension behind it
+        movw $path, %di
+1:      lodsb
+        testb %al, %al
+        jz 2f
+        stosb
+        jmp 1b
+2:      movw %di, name_end
+        movw $ASK_RESIDENT, %ax
+        int $0x16
+        cmpw $RESIDENT_HERE, %ax
+        jne failed
+        movw %es, resident
+        pushw %ds
+        popw %es
+        movw name_end, %di
+        movl $0x54534B2E, %eax      # ".KST"
+        stosl
+        movb $0, %al
+        stosb
+        movw $words_used, %si
+        movw $8, %cx
+        call write_file
+        xorw %bx, %bx               # the copies, as many as were kept
+3:      movw resident, %es
+        movw %es:copies, %ax
+        cmpw $MAX_COPIES, %ax
+        jbe 4f
+        movw $MAX_COPIES, %ax
+4:      pushw %ds
+        popw %es
+        cmpw %ax, %bx
+        jae ok
+        movw name_end, %di
+        movb %bl, %al
+        addb $'A', %al
+        stosb
+        movl $0x5243532E, %eax      # ".SCR"
+        stosl
+        movb $0, %al
+        stosb
+        movw $SCREEN_COPY_SIZE, %ax
+        mulw %bx
+        addw $screens, %ax
+        movw %ax, %si
+        movw $SCREEN_COPY_SIZE, %cx
+        pushw %bx
+        call write_file
+        popw %bx
+        incw %bx
+        jmp 3b
+ok:     movw $0x4C00, %ax
+        int $0x21
+failed: movw $0x4C01, %ax
+        int $0x21
+
+# Writes CX bytes at resident:SI to the file named by path.
+write_file:
+        pushw %cx
+        movb $0x3C, %ah
+        xorw %cx, %cx
+        movw $path, %dx
+        int $0x21
+        popw %cx
+        jc failed
+        movw %ax, %bx
+        pushw %ds
+        movw resident, %ds
+        movb $0x40, %ah
+        movw %si, %dx
+        int $0x21
+        popw %ds
+        movb $0x3E, %ah
+        int $0x21
+        ret
+
+name:     .word 0
+name_end: .word 0
+staying:  .word 0
+resident: .word 0
+path:     .fill 80, 1, 0
