@@ -739,11 +739,13 @@ int main(int argc, char** argv) {
   // Memory and time depend on how the program was built and linked; they
   // are judged with the peers, on the release build.
   if (withPeers) {
-    // 1.0 MB, read strictly: a million bytes.
+    // 1.0 MB as the figures the target came with count it (dialog's
+    // 3,280 KiB given as 3.2 MB): 1,024 KiB.
     targets.push_back(
-        {"peak resident memory at most 1.0 MB, also while a child runs",
-         ours_("peak resident memory, KiB").max * 1024 <= 1e6 &&
-             ours_("resident while a child runs, KiB").max * 1024 <= 1e6});
+        {"peak resident memory at most 1.0 MB (1,024 KiB), also while a "
+         "child runs",
+         ours_("peak resident memory, KiB").max <= 1024 &&
+             ours_("resident while a child runs, KiB").max <= 1024});
     std::optional<double> fastest;
     for (const Program& p : programs) {
       if (p.ours) continue;
