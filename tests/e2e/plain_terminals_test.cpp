@@ -128,6 +128,7 @@ TEST_F(PlainTerminals, ATeletypeKeepsTheKeyPrompt) {
 struct Sequences {
   std::set<std::string> sgr;
   bool cursorVisibility = false;
+  bool bracketedPaste = false;
 };
 Sequences SequencesOf(std::string_view out) {
   Sequences found;
@@ -142,6 +143,7 @@ Sequences SequencesOf(std::string_view out) {
         found.sgr.insert(p);
     }
     if (sequence == "?25" && end < out.size()) found.cursorVisibility = true;
+    if (sequence == "?2004" && end < out.size()) found.bracketedPaste = true;
     i = end;
   }
   return found;
@@ -152,11 +154,12 @@ TEST_F(PlainTerminals, NoColourWhereTheTerminalHasNoneOrTheUserAsks) {
     const char* name;
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     bool cursorVisibility;
+    bool bracketedPaste;
   };
   const Case cases[] = {
       // COLORTERM (truecolor, as every test here sets it) loses to terminfo.
-      {"vt100", {{"TERM", "vt100"}}, false},
-      {"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, true},
+      {"vt100", {{"TERM", "vt100"}}, false, false},
+      {"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +179,7 @@ TEST_F(PlainTerminals, NoColourWhereTheTerminalHasNoneOrTheUserAsks) {
                   ::testing::Contains(p))
           << "SGR " << p;
     EXPECT_EQ(sent.cursorVisibility, c.cursorVisibility);
+    EXPECT_EQ(sent.bracketedPaste, c.bracketedPaste);
   }
 }
 

@@ -3,6 +3,7 @@
 // the break key, and redirected standard input running out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <regex>
 #include <string>
@@ -37,6 +38,8 @@ class EndingSignalAtTheMenu : public ProgramAtTheMenu,
                               public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndingSignalAtTheMenu, GivesTheTerminalBackAndEndsByThatSignal) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);  // the faults' signals would dump core
   startAtTheMenu();
   pty.signal(GetParam());
   const ExitStatus status = pty.waitForExit();
@@ -48,7 +51,9 @@ TEST_P(EndingSignalAtTheMenu, GivesTheTerminalBackAndEndsByThatSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromOutside, EndingSignalAtTheMenu,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                                           SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL),
                          [](const auto& info) {
                            return std::string(sigabbrev_np(info.param));
                          });

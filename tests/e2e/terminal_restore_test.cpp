@@ -139,6 +139,25 @@ TEST(ProgramWithoutTerminal, WritesMenuAndFarewellToRedirectedOutput) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no terminal sequences";
 }
 
+// Under setsid and some service managers the terminal is on the standard
+// handles only: the program runs there as on a controlling terminal.
+TEST(ProgramOnATerminalThatIsNotControlling, RunsTheMenuThereAndGivesItBack) {
+  PtyOptions options = TrueColour();
+  options.ptyNotControlling = true;
+  PtySession pty(options);
+  pty.setTerminalSettings(UserSettings(pty.terminalSettings()));
+  const termios before = pty.terminalSettings();
+  pty.start(TDWARDEN_PATH);
+  ASSERT_TRUE(WaitForMenu(pty)) << ScreenText(pty.screen());
+  EXPECT_FALSE(SameSettings(pty.terminalSettings(), before)) << "raw mode";
+  pty.send("8\r");
+  const ExitStatus status = pty.waitForExit();
+  ASSERT_TRUE(status.exited) << Describe(status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(pty.screen().rowText(5), kFarewellTitle);
+  EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
+}
+
 // The text goes to the file; the terminal shows only what clear screen does.
 TEST(ProgramWithRedirectedOutput, KeepsTextOffTheTerminal) {
   TempFile output;

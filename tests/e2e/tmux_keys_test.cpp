@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -103,16 +102,16 @@ bool TmuxAvailable() { return RunTmux({"-V"}).status == 0; }
 class TmuxPane {
  public:
   explicit TmuxPane(const std::string& term) {
-    static std::atomic<int> counter{0};
-    const std::string id =
-        std::to_string(getpid()) + "-" + std::to_string(counter++);
-    socket_ = "tdwarden-keys-" + id;
-    const std::string base = ::testing::TempDir() + "tmux_keys_" + id;
-    log_ = base + ".log";
-    pipe_ = base + ".out";
-    exitCode_ = base + ".exit";
-    for (const std::string* file : {&log_, &pipe_, &exitCode_})
-      unlink(file->c_str());
+    // A fresh directory of its own for the server's socket and files: a
+    // name made of the process id alone could meet a server that another
+    // run left behind once the id comes round again.
+    std::string dir = ::testing::TempDir() + "tdwarden-keys-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return;
+    dir_ = dir;
+    socket_ = dir_ + "/socket";
+    log_ = dir_ + "/interpreter.log";
+    pipe_ = dir_ + "/pane.out";
+    exitCode_ = dir_ + "/exit";
     // escape-time only matters for keys tmux reads from a terminal; it is
     // set anyway, so that nothing of tmux's own timing depends on defaults.
     started_ = tmux({"-f",
@@ -159,14 +158,14 @@ class TmuxPane {
                      "tw",
                      "cat >> '" + pipe_ + "'"})
                    .status == 0;
-    // kill-server leaves the socket behind.
-    socketPath_ = display("#{socket_path}");
   }
   ~TmuxPane() {
+    if (dir_.empty()) return;
     tmux({"kill-server"});
-    if (!socketPath_.empty()) unlink(socketPath_.c_str());
-    for (const std::string* file : {&log_, &pipe_, &exitCode_})
+    // kill-server leaves the socket behind.
+    for (const std::string* file : {&socket_, &log_, &pipe_, &exitCode_})
       unlink(file->c_str());
+    rmdir(dir_.c_str());
   }
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
@@ -251,11 +250,11 @@ class TmuxPane {
 
  private:
   Run tmux(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"-u", "-L", socket_});
+    arguments.insert(arguments.begin(), {"-u", "-S", socket_});
     return RunTmux(arguments);
   }
 
-  std::string socket_, socketPath_, log_, pipe_, exitCode_;
+  std::string dir_, socket_, log_, pipe_, exitCode_;
   bool started_ = false;
 };
 

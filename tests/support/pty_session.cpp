@@ -137,7 +137,7 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
     ::signal(number, SIG_IGN);
   }
   if (setsid() < 0) childFailed("setsid");
-  if (!options_.noControllingTerminal) {
+  if (!options_.noControllingTerminal && !options_.ptyNotControlling) {
     const int fd = ::open(slaveName_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) childFailed("TIOCSCTTY");
     ::close(fd);
@@ -154,6 +154,7 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
   if (write(report, &program, sizeof program) != sizeof program) _exit(126);
   ::close(master_);
   ::close(slave_);
+  bool broughtToForeground = false;
   for (;;) {
     int status = 0;
     if (waitpid(program, &status, WUNTRACED | WCONTINUED) < 0) {
@@ -161,6 +162,14 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
       _exit(126);
     }
     if (write(report, &status, sizeof status) != sizeof status) _exit(126);
+    if (options_.startInBackground && !broughtToForeground &&
+        WIFSTOPPED(status) && WSTOPSIG(status) == SIGTTOU) {
+      broughtToForeground = true;
+      const int fd = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0 || tcsetpgrp(fd, program) != 0) _exit(126);
+      ::close(fd);
+      kill(-program, SIGCONT);
+    }
     if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
   }
 }
@@ -178,7 +187,8 @@ void PtySession::setUpChild() {
   if (fd < 0) childFailed("open the terminal");
   // SIGTTOU is at its default here, and this process group is not yet the
   // terminal's foreground: keep it off for this one call.
-  if (!options_.noControllingTerminal) {
+  if (!options_.noControllingTerminal && !options_.ptyNotControlling &&
+      !options_.startInBackground) {
     sigset_t ttou;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
@@ -296,6 +306,7 @@ void PtySession::collectStatus() {
     } else if (WIFSIGNALED(status)) {
       s.signalled = true;
       s.signal = WTERMSIG(status);
+      s.coreDumped = WCOREDUMP(status);
       ended_ = s;
     } else if (WIFSTOPPED(status)) {
       s.stopped = true;
@@ -326,6 +337,12 @@ termios PtySession::terminalSettings() const {
   termios settings{};
   check(tcgetattr(slave_, &settings) == 0, "tcgetattr");
   return settings;
+}
+
+pid_t PtySession::foregroundGroup() const {
+  pid_t group = -1;
+  check(ioctl(master_, TIOCGPGRP, &group) == 0, "TIOCGPGRP");
+  return group;
 }
 
 void PtySession::setTerminalSettings(const termios& settings) {

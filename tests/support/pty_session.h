@@ -30,6 +30,13 @@ struct PtyOptions {
   // The program gets a session of its own with no controlling terminal at
   // all; every standard handle that is not a file is /dev/null then.
   bool noControllingTerminal = false;
+  // The pty is on the standard handles but is nobody's controlling
+  // terminal (as under setsid): no job control, no signals from it.
+  bool ptyNotControlling = false;
+  // The program starts as a background job: it stops (SIGTTOU) at its
+  // first change of the terminal's settings, and is then put in the
+  // foreground and continued, as a shell's `fg` does.
+  bool startInBackground = false;
   // Signals the program starts with ignored (as under nohup); every other
   // signal starts at its default, with an empty mask.
   std::vector<int> ignoredSignals;
@@ -40,6 +47,7 @@ struct ExitStatus {
   int code = -1;
   bool signalled = false;  // ended by `signal`
   int signal = 0;
+  bool coreDumped = false;  // ended by `signal` with a core dump
   bool stopped = false;   // stopped (not ended) by `signal`
   bool timedOut = false;  // none of the above within the timeout
 };
@@ -86,6 +94,8 @@ class PtySession {
   // The pty's settings, as the program's side of it sees them.
   termios terminalSettings() const;
   void setTerminalSettings(const termios& settings);
+  // The terminal's foreground process group, as the terminal's side reads it.
+  pid_t foregroundGroup() const;
   // Bytes sent that nobody has read: what a shell would read after the
   // program. Reads them without waiting, the settings left as they were.
   std::string takeUnreadInput();

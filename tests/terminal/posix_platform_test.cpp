@@ -3,11 +3,13 @@
 // hang-up during the wait ends, stops or continues it.
 #include "platform/posix/posix_platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "support/named_pipe.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -159,6 +161,29 @@ TEST(PosixPlatformCursor, AsksTheTerminalWhereItsCursorStands) {
   const ExitStatus status = pty.waitForExit();
   ASSERT_TRUE(status.exited) << Describe(status);
   EXPECT_EQ(status.code, 0);
+}
+
+// Standard input left non-blocking (by a child still running in the
+// background, say) has nothing yet: that is no end of input.
+TEST(PosixPlatformStandardInput, WaitsOutANonBlockingPipeInsteadOfEnding) {
+  NamedPipe input;
+  PtyOptions options;
+  options.standardInput = input.path();
+  PtySession pty(options);
+  pty.startFunction([] {
+    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    PosixPlatform platform;
+    platform.takeSystemSettings();
+    if (write(STDOUT_FILENO, "<reading>", 9) != 9) return 1;
+    const int byte = platform.readStandardInput();
+    platform.restoreSystemSettings();
+    return byte < 0 ? 2 : byte;
+  });
+  ASSERT_TRUE(pty.waitForOutput("<reading>"));
+  input.send("x");
+  const ExitStatus status = pty.waitForExit();
+  ASSERT_TRUE(status.exited) << Describe(status);
+  EXPECT_EQ(status.code, 'x');
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 #include "platform/posix/terminal_session.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "support/pty_session.h"
@@ -142,6 +148,119 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, EndingSignal,
                          [](const auto& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+// The program's own faults, made the way they happen.
+struct Fault {
+  const char* name;
+  int signal;
+  void (*make)();
+  friend void PrintTo(const Fault& fault, std::ostream* out) {
+    *out << fault.name;
+  }
+};
+
+const Fault kFaults[] = {
+    {"abort", SIGABRT, [] { abort(); }},
+    {"write_to_read_only_page", SIGSEGV,
+     [] {
+       // Not a null pointer: UBSan would stop that write before it faults.
+       void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+       *static_cast<volatile char*>(page) = 1;
+     }},
+    {"bus_error", SIGBUS, [] { raise(SIGBUS); }},
+    {"arithmetic", SIGFPE, [] { raise(SIGFPE); }},
+    {"trap", SIGILL, [] { __builtin_trap(); }},
+};
+
+// Where a dump goes (the pattern "core" writes into the working directory)
+// and how big it may be; the default action under the same limits is what
+// the program's end is compared with.
+void AllowCoreDumpIn(const std::string& directory) {
+  const rlimit someCore{64 << 20, 64 << 20};
+  setrlimit(RLIMIT_CORE, &someCore);
+  if (chdir(directory.c_str()) != 0) _exit(126);
+}
+
+class FaultInTheProgram : public TerminalSessionTest,
+                          public ::testing::WithParamInterface<Fault> {
+ protected:
+  FaultInTheProgram()
+      : dumps(::testing::TempDir() + "tdwarden_dumps_" +
+              std::to_string(getpid())) {
+    mkdir(dumps.c_str(), 0700);
+  }
+  ~FaultInTheProgram() override {
+    if (DIR* dir = opendir(dumps.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') unlink((dumps + "/" + entry->d_name).c_str());
+      closedir(dir);
+    }
+    rmdir(dumps.c_str());
+  }
+  std::string dumps;
+};
+
+TEST_P(FaultInTheProgram, GivesTheTerminalBackAndEndsByItWithTheDumpDue) {
+  static const Fault* fault;
+  static const std::string* directory;
+  fault = &GetParam();
+  directory = &dumps;
+
+  PtySession plain;
+  plain.startFunction([] {
+    AllowCoreDumpIn(*directory);
+    fault->make();
+    return 0;
+  });
+  const ExitStatus byDefault = plain.waitForExit();
+  ASSERT_TRUE(byDefault.signalled) << Describe(byDefault);
+
+  pty.startFunction([] {
+    AllowCoreDumpIn(*directory);
+    TerminalSession session;
+    session.open();
+    session.takeSignals();
+    session.takeTerminal();
+    session.setGiveBackBytes(kGiveBack);
+    session.write("<ready>");
+    fault->make();
+    return 0;
+  });
+  const ExitStatus status = pty.waitForExit();
+  ASSERT_TRUE(status.signalled) << Describe(status);
+  EXPECT_EQ(status.signal, GetParam().signal);
+  EXPECT_EQ(status.coreDumped, byDefault.coreDumped);
+  EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
+  EXPECT_NE(pty.output().find(std::string(kGiveBack) + "\x1b[?2004l"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultInTheProgram, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+// With nothing of the caller's to give back, the session's own modes still go.
+TEST_F(TerminalSessionTest, EmptyGiveBackBytesStillSwitchTheModesOff) {
+  pty.startFunction([] {
+    TerminalSession session;
+    session.open();
+    session.takeSignals();
+    session.takeTerminal();
+    session.setGiveBackBytes({});
+    session.write(session.modesOn());
+    session.write("<ready>");
+    return ReadByteReporting(session);
+  });
+  ASSERT_TRUE(pty.waitForOutput("<ready>"));
+  pty.signal(SIGTERM);
+  const ExitStatus status = pty.waitForExit();
+  ASSERT_TRUE(status.signalled) << Describe(status);
+  EXPECT_EQ(pty.output().substr(pty.output().find("<ready>")),
+            "<ready>\x1b[?2004l");
+  EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
+}
 
 TEST_F(TerminalSessionTest, StopGivesBackAndContinueTakesAgainAndAsksRepaint) {
   StartOwning();

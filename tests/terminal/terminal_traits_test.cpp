@@ -15,15 +15,15 @@ constexpr ColourDepth k256 = ColourDepth::Palette256;
 constexpr ColourDepth k24 = ColourDepth::Direct;
 
 // Entries as ncurses 6.4 has them (infocmp -1 -x): found, colors, bce, RGB
-// or Tc, Ss, cup, bold, blink, civis and cnorm.
+// or Tc, Ss, cup, bold, blink, civis and cnorm, BE.
 constexpr TerminfoAnswers kXterm256 = {true, 256,  true, false, true,
-                                       true, true, true, true};
+                                       true, true, true, true,  true};
 constexpr TerminfoAnswers kLinux = {true, 8,    true, false, false,
                                     true, true, true, true};
 constexpr TerminfoAnswers kScreen = {true, 8,    false, false, false,
                                      true, true, true,  true};
 constexpr TerminfoAnswers kTmux256 = {true, 256,  false, false, true,
-                                      true, true, true,  true};
+                                      true, true, true,  true,  true};
 constexpr TerminfoAnswers kXtermDirect = {true, 0x1000000, true, true, true,
                                           true, true,      true, true};
 constexpr TerminfoAnswers kKitty = {true, 256,  false, true, false,
@@ -41,7 +41,7 @@ constexpr TerminfoAnswers kMissing = {};
 // What a terminal has that the program may use, besides colours and UTF-8.
 struct Has {
   bool bce = false, shapes = false, bold = true, blink = true,
-       visibility = true, addressing = true;
+       visibility = true, addressing = true, paste = true;
 };
 constexpr Has kAll = {true, true};
 constexpr Has kNoBce = {false, true};
@@ -120,17 +120,17 @@ TEST(TerminalTraits, FollowTermColortermNoColorTerminfoAndLocale) {
        {"vt100", "", "UTF-8", kVt100, ""},
        kNone,
        true,
-       {.visibility = false}},
+       {.visibility = false, .paste = false}},
       {"vt100 claiming truecolor",
        {"vt100", "truecolor", "UTF-8", kVt100, ""},
        kNone,
        true,
-       {.visibility = false}},
+       {.visibility = false, .paste = false}},
       {"vt52: no bold, no blink",
        {"vt52", "", "UTF-8", kVt52, ""},
        kNone,
        true,
-       {.bold = false, .blink = false, .visibility = false}},
+       {.bold = false, .blink = false, .visibility = false, .paste = false}},
       {"dumb: a glass teletype",
        {"dumb", "", "UTF-8", kDumb, ""},
        kNone,
@@ -138,7 +138,8 @@ TEST(TerminalTraits, FollowTermColortermNoColorTerminfoAndLocale) {
        {.bold = false,
         .blink = false,
         .visibility = false,
-        .addressing = false}},
+        .addressing = false,
+        .paste = false}},
       // NO_COLOR set and not empty takes every colour away, nothing else.
       {"NO_COLOR",
        {"xterm-256color", "truecolor", "UTF-8", kXterm256, "1"},
@@ -182,6 +183,7 @@ TEST(TerminalTraits, FollowTermColortermNoColorTerminfoAndLocale) {
         .blink = c.has.blink,
         .cursorVisibility = c.has.visibility,
         .cursorAddressing = c.has.addressing,
+        .bracketedPaste = c.has.paste,
     };
     EXPECT_EQ(TraitsFrom(c.sources), expected);
   }
@@ -196,12 +198,14 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
   EXPECT_TRUE(xterm.ss);
   EXPECT_FALSE(xterm.rgb);
   EXPECT_TRUE(xterm.cup && xterm.bold && xterm.blink && xterm.civis);
+  EXPECT_TRUE(xterm.be);
 
   const TerminfoAnswers vt100 = ReadTerminfo("vt100");
   if (vt100.found) {
     EXPECT_EQ(vt100.colours, -1);
     EXPECT_TRUE(vt100.cup && vt100.bold && vt100.blink);
     EXPECT_FALSE(vt100.civis);
+    EXPECT_FALSE(vt100.be);
   }
   const TerminfoAnswers dumb = ReadTerminfo("dumb");
   if (dumb.found) {

@@ -1,5 +1,6 @@
 #include "platform/dos/text_screen.h"
 
+#include "platform/dos/display_mode.h"
 #include "platform/dos/real_mode.h"
 
 using real_mode::Registers;
@@ -9,10 +10,6 @@ namespace {
 constexpr std::uint16_t kBiosData = 0x0040;
 constexpr std::uint16_t kPageOffsetWord = 0x004E;
 constexpr std::uint16_t kRowsLessOneByte = 0x0084;  // EGA and later
-
-constexpr std::uint8_t kMonochromeMode = 7;
-constexpr std::uint8_t kColour40Mode = 1;
-constexpr std::uint8_t kColour80Mode = 3;
 
 // The start and end scan lines of the cursor, as INT 10h 01h takes them.
 constexpr std::uint16_t kOverwriteShape = 0x0707;
@@ -26,10 +23,6 @@ constexpr std::uint16_t kHiddenShape = 0x2000;
 constexpr std::uint8_t kDefaultPalette[17] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
     0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
-
-bool isTextMode(std::uint8_t mode) {
-  return mode <= kColour80Mode || mode == kMonochromeMode;
-}
 
 bool hasPaletteRegisters() {
   // INT 10h 12h, 10h answers only on an EGA or later: BL changes.
@@ -45,28 +38,18 @@ void TextScreen::setUp(bool monochromeDisplay) {
   Registers r;
   r.ax = 0x0F00;
   r = real_mode::video(r);
-  modeFound_ = static_cast<std::uint8_t>(r.ax & 0x7F);
+  DisplayFound found;
+  found.mode = static_cast<std::uint8_t>(r.ax & 0x7F);
+  found.columns = r.ax >> 8;
+  found.rowsLessOne = real_mode::peekByte(kBiosData, kRowsLessOneByte);
+  found.monochromeDisplay = monochromeDisplay;
   page_ = static_cast<std::uint8_t>(r.bx >> 8);
-  const int columns = r.ax >> 8;
-  monochrome_ = modeFound_ == kMonochromeMode ||
-                (!isTextMode(modeFound_) && monochromeDisplay);
-
-  size_.width = (columns == 40 && modeFound_ != kMonochromeMode) ? 40 : 80;
-  // CGA and MDA keep no row count: their 0 means 25 rows.
-  const int rows = real_mode::peekByte(kBiosData, kRowsLessOneByte) + 1;
-  const bool heightKept = rows == 25 || rows == 43 || rows == 50;
-  size_.height = heightKept ? rows : 25;
-
-  // A text mode is kept as found (a height the display cannot give is set
-  // again at 25 rows); a graphics mode gives way to the text mode of its
-  // width.
-  if (isTextMode(modeFound_))
-    modeTaken_ = modeFound_;
-  else if (monochrome_)
-    modeTaken_ = kMonochromeMode;
-  else
-    modeTaken_ = size_.width == 40 ? kColour40Mode : kColour80Mode;
-  mustSetMode_ = !isTextMode(modeFound_) || !heightKept;
+  const DisplayTaken taken = TakeDisplay(found);
+  modeFound_ = found.mode;
+  modeTaken_ = taken.mode;
+  size_ = taken.size;
+  monochrome_ = taken.monochrome;
+  mustSetMode_ = taken.mustSetMode;
   if (mustSetMode_) page_ = 0;
   segment_ = monochrome_ ? 0xB000 : 0xB800;
 

@@ -60,7 +60,8 @@ std::vector<std::string> interpreterArguments(std::string_view interpreter,
 
 LaunchResult runInterpreter(std::string_view interpreter,
                             std::string_view commandLine,
-                            const ChildSignals& signals) {
+                            const ChildSignals& signals,
+                            const ChildWatch& watch) {
   std::vector<std::string> arguments =
       interpreterArguments(interpreter, commandLine);
   std::vector<char*> argv;
@@ -75,7 +76,9 @@ LaunchResult runInterpreter(std::string_view interpreter,
   const int error = posix_spawn(&child, arguments.front().c_str(), nullptr,
                                 attributes.get(), argv.data(), environ);
   if (error != 0) return failureFrom(error);
+  if (watch.started) watch.started(child);
   waitForChild(child);
+  if (watch.ended) watch.ended();
   return LaunchResult::Ran;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,13 @@ struct ChildSignals {
   sigset_t resetToDefault;
 };
 
+// Told when the child has started and when it has been waited for, so that
+// a signal that reaches the program meanwhile can be passed on to it.
+struct ChildWatch {
+  std::function<void(pid_t)> started;
+  std::function<void()> ended;
+};
+
 // Spawns `interpreter` exactly as named (no search of PATH) with the
 // program's environment, and waits until it has ended. How it ended is not
 // looked at: a child that ran at all is Ran. No room for a new process is
@@ -32,6 +41,7 @@ struct ChildSignals {
 // executable, an empty name) is CouldNotStart.
 LaunchResult runInterpreter(std::string_view interpreter,
                             std::string_view commandLine,
-                            const ChildSignals& signals);
+                            const ChildSignals& signals,
+                            const ChildWatch& watch = {});
 
 }  // namespace posix_launch

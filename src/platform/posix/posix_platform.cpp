@@ -73,11 +73,11 @@ TerminalSession& PosixPlatform::opened(TerminalSession& session) {
 }
 
 PosixPlatform::PosixPlatform()
-    : screen_(MakeScreen(bounded(opened(session_).size()),
-                         DetectTerminalTraits())),
+    : screen_(
+          MakeScreen(bounded(opened(session_).size()), DetectTerminalTraits())),
       keyboard_(session_.fd(), encodingOf(screen_->traits()),
                 [this] { flush(); }) {
-  if (teletype()) session_.leaveModesOff();
+  if (teletype() || !screen_->traits().bracketedPaste) session_.leaveModesOff();
 }
 
 // --- the screen's cells ------------------------------------------------------
@@ -187,7 +187,9 @@ bool PosixPlatform::isRedirected(StandardHandle handle) {
 // A byte not there yet may be long in coming (a slow pipe), so the
 // terminal is first brought up to date with what the program wrote, as
 // before a wait for a key. Bytes already there are read without it, so a
-// burst of input costs no drawing between its bytes.
+// burst of input costs no drawing between its bytes. A descriptor left
+// non-blocking (by a child still running in the background, say) has
+// simply nothing yet: the program waits for it.
 // A Unix text file ends its lines with LF alone: such a LF is handed on as
 // the CR that ends an answer, while the LF of a DOS CR LF stays as it is.
 int PosixPlatform::readStandardInput() {
@@ -202,6 +204,10 @@ int PosixPlatform::readStandardInput() {
       return unixLineEnd ? '\r' : byte;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      poll(&ready, 1, -1);
+      continue;
+    }
     return -1;
   }
 }
@@ -220,15 +226,9 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
   screen_->noteForeignOutput({reinterpret_cast<const char*>(bytes), count});
 }
 
-// The session's handle is /dev/tty, whose own device number is not the
-// terminal's, so the devices cannot be compared; a terminal that reports our
-// own session is the controlling terminal.
 bool PosixPlatform::outputIsTheTerminal() {
-  if (!outputIsTerminal_) {
-    const pid_t session = tcgetsid(STDOUT_FILENO);
-    outputIsTerminal_ = session_.hasTerminal() && session != -1 &&
-                        session == getsid(0);
-  }
+  if (!outputIsTerminal_)
+    outputIsTerminal_ = session_.isTheTerminal(STDOUT_FILENO);
   return *outputIsTerminal_;
 }
 
@@ -250,17 +250,26 @@ void PosixPlatform::lendSignalHandling() { session_.lendSignals(); }
 void PosixPlatform::reclaimSignalHandling() { session_.reclaimSignals(); }
 
 // The child starts with the signal mask and dispositions found at start,
-// not with the ones the program holds while it waits.
+// not with the ones the program holds while it waits. What it may leave
+// behind in the files and the terminal it shares with the program (the
+// terminal's foreground, the file status flags) is taken back before
+// anything else touches them.
 LaunchResult PosixPlatform::runInterpreter(std::string_view interpreter,
                                            std::string_view commandLine) {
-  return posix_launch::runInterpreter(
+  const LaunchResult result = posix_launch::runInterpreter(
       interpreter, commandLine,
-      {session_.maskFoundAtStart(), session_.signalsToDefault()});
+      {session_.maskFoundAtStart(), session_.signalsToDefault()},
+      {[this](pid_t child) { session_.childStarted(child); },
+       [this] { session_.childEnded(); }});
+  session_.takeForegroundBack();
+  standardFlags_.giveBack();
+  return result;
 }
 
 // --- the program's life ------------------------------------------------------
 
 void PosixPlatform::takeSystemSettings() {
+  standardFlags_.record();
   session_.takeSignals();
   session_.takeTerminal();
   session_.setGiveBackBytes(GiveBackOnSignal(screen_->traits()));

@@ -14,6 +14,7 @@
 #include "platform/posix/environment_walk.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/screen_renderer.h"
+#include "platform/posix/standard_flags.h"
 #include "platform/posix/terminal_session.h"
 
 class PosixPlatform final : public Platform {
@@ -79,6 +80,7 @@ class PosixPlatform final : public Platform {
   bool outputIsTheTerminal();
 
   TerminalSession session_;
+  StandardFlags standardFlags_;
   std::unique_ptr<ScreenRenderer> screen_;
   Keyboard keyboard_;
   EnvironmentWalk environment_;

@@ -3,11 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
-enum class Role { Ends, Stops, Continues, Resizes, Ignored };
+enum class Role { Ends, Fatal, Stops, Continues, Resizes, Ignored };
 
 struct HandledSignal {
   int number;
@@ -24,11 +24,18 @@ struct HandledSignal {
 };
 
 // Every signal whose disposition the program changes.
-constexpr std::array<HandledSignal, 8> kSignals = {{
+constexpr std::array<HandledSignal, 13> kSignals = {{
     {SIGTERM, Role::Ends},
     {SIGHUP, Role::Ends},
     {SIGINT, Role::Ends},
     {SIGQUIT, Role::Ends},
+    // The program's own faults (and abort): the default action follows,
+    // core dump included, once the terminal is given back.
+    {SIGABRT, Role::Fatal},
+    {SIGSEGV, Role::Fatal},
+    {SIGBUS, Role::Fatal},
+    {SIGFPE, Role::Fatal},
+    {SIGILL, Role::Fatal},
     {SIGTSTP, Role::Stops},
     {SIGCONT, Role::Continues},
     {SIGWINCH, Role::Resizes},
@@ -36,11 +43,20 @@ constexpr std::array<HandledSignal, 8> kSignals = {{
     {SIGPIPE, Role::Ignored},
 }};
 
-// What the handlers read. Written by the main flow only while they cannot
-// run at the same time (before `owning` is set, or with the signals blocked).
+// What the handlers read. The main flow changes it only with the signals
+// blocked, so a handler sees each change whole.
 struct HandlerState {
   volatile sig_atomic_t fd = -1;
-  volatile sig_atomic_t owning = 0;
+  // From the switch to raw mode at start to the settings given back at
+  // the end: the terminal is the program's to give back.
+  volatile sig_atomic_t taken = 0;
+  // The settings found at start are lent to a child (its signal keys on).
+  volatile sig_atomic_t lent = 0;
+  // While a child runs the terminal is its own: a handler leaves it alone.
+  volatile sig_atomic_t child = 0;
+  // SIGTERM or SIGHUP met while a child ran: the program ends by it after.
+  volatile sig_atomic_t deferredEnd = 0;
+  volatile sig_atomic_t foregroundAtStart = -1;
   volatile sig_atomic_t sizeChanged = 0;
   volatile sig_atomic_t resumed = 0;
   termios found{};
@@ -52,12 +68,35 @@ struct HandlerState {
 
 HandlerState state;
 
-sigset_t handledSet() {
+
+// What a handler runs with: every handled signal held off, and SIGTTOU,
+// since giving the terminal back may have to take its foreground first.
+sigset_t handlerMask() {
   sigset_t set;
   sigemptyset(&set);
   for (const HandledSignal& s : kSignals) sigaddset(&set, s.number);
+  sigaddset(&set, SIGTTOU);
   return set;
 }
+
+// Held off while the main flow changes hands. A fault stays deliverable: a
+// blocked SIGSEGV would kill the program without a word.
+class BlockedSignals {
+ public:
+  BlockedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const HandledSignal& s : kSignals)
+      if (s.role != Role::Fatal) sigaddset(&set, s.number);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~BlockedSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  BlockedSignals(const BlockedSignals&) = delete;
+  BlockedSignals& operator=(const BlockedSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // The terminal must never keep a dying program waiting: a terminal that
 // stopped reading (flow control, a frozen emulator) gets what fits.
@@ -74,15 +113,24 @@ void writeWithoutBlocking(int fd, const char* bytes, std::size_t count) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
-// Async-signal-safe: write(2), fcntl and tcsetattr only.
+// Async-signal-safe, with SIGTTOU held off by the caller.
+void giveForegroundBack() {
+  const pid_t group = state.foregroundAtStart;
+  if (group > 0 && tcgetpgrp(state.fd) != group) tcsetpgrp(state.fd, group);
+}
+
+// Async-signal-safe: tcgetpgrp, tcsetpgrp, write(2), fcntl and tcsetattr.
+// Right whether the settings are the program's or lent: either way the
+// terminal gets what the program found.
 void giveTerminalBack() {
-  if (!state.owning || state.fd < 0) return;
+  if (!state.taken || state.child > 0) return;
+  giveForegroundBack();
   writeWithoutBlocking(state.fd, state.giveBack.data(), state.giveBackLength);
   tcsetattr(state.fd, TCSANOW, &state.found);
 }
 
 void takeTerminalAgain() {
-  if (!state.owning || state.fd < 0) return;
+  if (!state.taken || state.lent) return;
   tcsetattr(state.fd, TCSANOW, &state.raw);
   state.resumed = 1;
 }
@@ -100,13 +148,33 @@ void unblock(int number) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Ends the program by the same signal, so its parent sees how it ended.
-void onEndingSignal(int number) {
+bool isSignalKey(int number) { return number == SIGINT || number == SIGQUIT; }
+
+// Ends the program by the same signal, so its parent sees how it ended (a
+// fault with its core dump, where one is due).
+//
+// Once the program has taken the terminal, a signal made by the terminal's
+// own keys (SI_KERNEL) never ends it: its own keys are bytes in raw mode,
+// and with the settings lent Ctrl+C and Ctrl+\ are the child's. Keys still
+// unread when the terminal changes hands become such signals at that
+// moment, and the kernel may deliver one even after the switch to raw mode
+// has returned.
+void onEndingSignal(int number, siginfo_t* info, void*) {
+  if (isSignalKey(number) && info != nullptr && info->si_code == SI_KERNEL &&
+      state.taken) {
+    return;
+  }
   giveTerminalBack();
-  state.owning = 0;
+  state.taken = 0;
   setDisposition(number, SIG_DFL);
   raise(number);
   unblock(number);
+}
+
+// While a child runs: the child is told, and the program ends after it.
+void onEndingSignalDuringChild(int number) {
+  state.deferredEnd = number;
+  if (state.child > 0) kill(state.child, number);
 }
 
 void onStopSignal(int number);
@@ -114,7 +182,7 @@ void onStopSignal(int number);
 void installStopHandler() {
   struct sigaction action {};
   action.sa_handler = onStopSignal;
-  action.sa_mask = handledSet();
+  action.sa_mask = handlerMask();
   action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
 }
@@ -142,20 +210,31 @@ void onContinueSignal(int) {
 
 void onResizeSignal(int) { state.sizeChanged = 1; }
 
-void (*handlerFor(Role role))(int) {
+struct sigaction plain(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  return action;
+}
+
+struct sigaction actionFor(Role role) {
   switch (role) {
     case Role::Ends:
-      return onEndingSignal;
+    case Role::Fatal: {
+      struct sigaction action {};
+      action.sa_sigaction = onEndingSignal;
+      action.sa_flags = SA_SIGINFO;
+      return action;
+    }
     case Role::Stops:
-      return onStopSignal;
+      return plain(onStopSignal);
     case Role::Continues:
-      return onContinueSignal;
+      return plain(onContinueSignal);
     case Role::Resizes:
-      return onResizeSignal;
+      return plain(onResizeSignal);
     case Role::Ignored:
-      return SIG_IGN;
+      return plain(SIG_IGN);
   }
-  return SIG_DFL;
+  return plain(SIG_DFL);
 }
 
 bool ignoredAtStart(std::size_t index) {
@@ -164,32 +243,44 @@ bool ignoredAtStart(std::size_t index) {
 
 // A signal ignored when the program started (nohup, a background job) stays
 // ignored: whoever started the program meant it so.
-void installHandler(std::size_t index) {
+void install(std::size_t index, struct sigaction action) {
   const HandledSignal& s = kSignals[index];
   if (s.role != Role::Continues && s.role != Role::Resizes &&
       ignoredAtStart(index)) {
     return;
   }
-  struct sigaction action {};
-  action.sa_handler = handlerFor(s.role);
-  action.sa_mask = handledSet();
+  action.sa_mask = handlerMask();
   // Reads and writes go on after a resize or a continue; a wait for keys
   // (poll) still wakes, which is what the repaint needs.
-  action.sa_flags = SA_RESTART;
+  action.sa_flags |= SA_RESTART;
   sigaction(s.number, &action, nullptr);
 }
 
-class BlockedSignals {
- public:
-  BlockedSignals() {
-    const sigset_t set = handledSet();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~BlockedSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+void installHandler(std::size_t index) {
+  install(index, actionFor(kSignals[index].role));
+}
 
- private:
-  sigset_t previous_;
-};
+// A terminal on both standard input and output, though it is nobody's
+// controlling terminal: opened anew, so that its file status flags are the
+// program's own, as those of /dev/tty are.
+int openStandardTerminal() {
+  struct stat input {}, output {}, opened {};
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+      fstat(STDIN_FILENO, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0 ||
+      input.st_rdev != output.st_rdev) {
+    return -1;
+  }
+  const char* name = ttyname(STDIN_FILENO);
+  if (name == nullptr) return -1;
+  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!isatty(fd) || fstat(fd, &opened) != 0 ||
+      opened.st_rdev != input.st_rdev) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 }  // namespace
 
@@ -199,7 +290,23 @@ void TerminalSession::open() {
     ::close(fd_);
     fd_ = -1;
   }
+  controlling_ = fd_ >= 0;
+  if (fd_ < 0) fd_ = openStandardTerminal();
   state.fd = fd_;
+}
+
+// /dev/tty's own device number is not the terminal's, so the controlling
+// terminal is known by its session; a terminal found on the standard
+// handles by its device.
+bool TerminalSession::isTheTerminal(int handle) const {
+  if (fd_ < 0 || !isatty(handle)) return false;
+  if (controlling_) {
+    const pid_t session = tcgetsid(handle);
+    return session != -1 && session == getsid(0);
+  }
+  struct stat ours {}, theirs {};
+  return fstat(fd_, &ours) == 0 && fstat(handle, &theirs) == 0 &&
+         ours.st_rdev == theirs.st_rdev;
 }
 
 ScreenSize TerminalSession::size() const {
@@ -226,6 +333,7 @@ bool TerminalSession::takeResumed() {
 
 void TerminalSession::takeSignals() {
   sigprocmask(SIG_BLOCK, nullptr, &maskAtStart_);
+  BlockedSignals blocked;
   sigemptyset(&toDefault_);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i].number, nullptr, &state.dispositionsAtStart[i]);
@@ -242,56 +350,104 @@ void TerminalSession::restoreSignals() {
 }
 
 void TerminalSession::lendSignals() {
+  BlockedSignals blocked;
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     const int number = kSignals[i].number;
-    if (number == SIGINT || number == SIGQUIT) {
+    if (isSignalKey(number)) {
       setDisposition(number, SIG_IGN);
     } else if (number == SIGTSTP || number == SIGCONT) {
       sigaction(number, &state.dispositionsAtStart[i], nullptr);
+    } else if (kSignals[i].role == Role::Ends) {
+      install(i, plain(onEndingSignalDuringChild));
     }
   }
 }
 
 void TerminalSession::reclaimSignals() {
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    const int number = kSignals[i].number;
-    if (number == SIGINT || number == SIGQUIT || number == SIGTSTP ||
-        number == SIGCONT) {
-      installHandler(i);
+  int deferred = 0;
+  {
+    BlockedSignals blocked;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      const int number = kSignals[i].number;
+      if (kSignals[i].role == Role::Ends || number == SIGTSTP ||
+          number == SIGCONT) {
+        installHandler(i);
+      }
     }
+    deferred = state.deferredEnd;
+    state.deferredEnd = 0;
   }
+  // Its handler gives everything back and ends the program by it.
+  if (deferred != 0) raise(deferred);
+}
+
+void TerminalSession::childStarted(pid_t child) {
+  BlockedSignals blocked;
+  state.child = child;
+  // Sent before the child existed: it gets it now.
+  if (state.deferredEnd != 0) kill(child, state.deferredEnd);
+}
+
+void TerminalSession::childEnded() {
+  BlockedSignals blocked;
+  state.child = 0;
 }
 
 void TerminalSession::takeTerminal() {
-  if (fd_ < 0 || tcgetattr(fd_, &state.found) != 0) return;
+  if (fd_ < 0) return;
+  BlockedSignals blocked;
+  if (tcgetattr(fd_, &state.found) != 0) return;
   state.raw = state.found;
   cfmakeraw(&state.raw);
   setGiveBackBytes({});
+  state.taken = 1;
   // TCSANOW: keys typed before the start stay in the queue.
   tcsetattr(fd_, TCSANOW, &state.raw);
-  state.owning = 1;
+  // Asked once the switch is made: a program started in the background
+  // stops in it (SIGTTOU) until the shell puts it in the foreground.
+  state.foregroundAtStart = controlling_ ? tcgetpgrp(fd_) : -1;
 }
 
 void TerminalSession::restoreTerminal() {
-  if (!state.owning) return;
-  state.owning = 0;
+  if (!state.taken) return;
   write(modesOff());
+  BlockedSignals blocked;
+  takeForegroundBack();
   tcsetattr(fd_, TCSANOW, &state.found);
+  state.taken = 0;
+  state.lent = 0;
 }
 
 void TerminalSession::lendTerminal() {
-  if (!state.owning) return;
-  state.owning = 0;
-  tcsetattr(fd_, TCSADRAIN, &state.found);
+  if (!state.taken || state.lent) return;
+  // What the program wrote in its own mode goes out in that mode; the wait
+  // is outside the blocked signals, which a stuck terminal must not hold.
+  tcdrain(fd_);
+  BlockedSignals blocked;
+  state.lent = 1;
+  tcsetattr(fd_, TCSANOW, &state.found);
 }
 
 void TerminalSession::reclaimTerminal() {
-  if (fd_ < 0 || state.owning) return;
+  if (!state.taken || !state.lent) return;
+  BlockedSignals blocked;
   tcsetattr(fd_, TCSANOW, &state.raw);
-  state.owning = 1;
+  state.lent = 0;
 }
 
-bool TerminalSession::ownsTerminal() const { return state.owning != 0; }
+bool TerminalSession::ownsTerminal() const {
+  return state.taken && !state.lent;
+}
+
+void TerminalSession::takeForegroundBack() const {
+  if (!state.taken) return;
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  giveForegroundBack();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
 
 std::string_view TerminalSession::modesOn() {
   if (fd_ < 0 || modesOn_ || !modesWanted_) return {};

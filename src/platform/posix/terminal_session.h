@@ -1,16 +1,19 @@
-// The program's hold on its controlling terminal and on its signals: the
-// terminal settings found at start and the raw mode it runs in, the signals
-// that end, stop or continue it, and what a launched program is given.
+// The program's hold on its terminal and on its signals: the terminal
+// settings found at start and the raw mode it runs in, the signals that
+// end, stop or continue it, and what a launched program is given.
 //
 // A signal that ends or stops the program gives the terminal back from its
 // handler, with async-signal-safe calls only: the bytes it writes are handed
 // to the session beforehand (setGiveBackBytes). Everything else a signal
 // causes (a new size, a repaint after a stop) is a flag the main flow takes.
+// Each change of hands is made with the signals blocked, so that a handler
+// always finds the state the terminal is really in.
 //
 // There is one session per process, since signal handlers are per process.
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string_view>
@@ -23,11 +26,15 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Opens the controlling terminal. Without one, nothing of termios is
-  // touched and the screen lives in the program's memory only.
+  // Opens the controlling terminal; without one (setsid, some service
+  // managers), standard input and output when they are one terminal.
+  // Without either, nothing of termios is touched and the screen lives in
+  // the program's memory only.
   void open();
   bool hasTerminal() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // Whether the open file `handle` writes to this session's terminal.
+  bool isTheTerminal(int handle) const;
 
   // The terminal's size now; 80x25 without a terminal or when it reports none.
   ScreenSize size() const;
@@ -41,8 +48,10 @@ class TerminalSession {
   void takeSignals();
   void restoreSignals();
   // While a launched program runs: Ctrl+C and Ctrl+\ are the child's
-  // (SIGINT, SIGQUIT ignored here) and a stop stops both of them, with
-  // nothing given back or taken again until the child has ended.
+  // (SIGINT, SIGQUIT ignored here), a stop stops both of them, with nothing
+  // given back or taken again until the child has ended, and SIGTERM or
+  // SIGHUP is passed on to the child. Such a signal ends the program once
+  // the child has ended: reclaimSignals does not return then.
   void lendSignals();
   void reclaimSignals();
   // What the child starts with: the mask found at start, and the signals to
@@ -50,16 +59,26 @@ class TerminalSession {
   // not ignored when it started).
   const sigset_t& maskFoundAtStart() const { return maskAtStart_; }
   const sigset_t& signalsToDefault() const { return toDefault_; }
+  // The running child, which an ending signal is passed on to; none again
+  // once it has been waited for.
+  void childStarted(pid_t child);
+  void childEnded();
 
-  // Saves the settings found at start and switches to raw mode without
-  // losing keys typed ahead. restoreTerminal gives back exactly those found.
+  // Saves the settings and the foreground process group found at start and
+  // switches to raw mode without losing keys typed ahead. restoreTerminal
+  // gives back exactly those found.
   void takeTerminal();
   void restoreTerminal();
   // A launched program runs with the settings found at start; afterwards
-  // raw mode again, whatever the child left.
+  // raw mode again, whatever the child left. From the start to the end a
+  // signal made by the terminal's keys (Ctrl+C, Ctrl+\) never ends the
+  // program: in raw mode its keys are bytes, and lent they are the child's.
   void lendTerminal();
   void reclaimTerminal();
   bool ownsTerminal() const;
+  // After a child: the terminal's foreground is given back to the process
+  // group found at start, which a child may have taken with it.
+  void takeForegroundBack() const;
 
   // The session's own modes (bracketed paste), to be sent with the
   // renderer's bytes: on when the program takes the display, off when it
@@ -81,6 +100,7 @@ class TerminalSession {
 
  private:
   int fd_ = -1;
+  bool controlling_ = false;
   bool modesOn_ = false;
   bool modesWanted_ = true;
   sigset_t maskAtStart_{};

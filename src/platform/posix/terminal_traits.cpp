@@ -93,6 +93,10 @@ TerminalTraits TraitsFrom(const TraitsSources& sources) {
     traits.blink = entry.blink;
     traits.cursorVisibility = entry.civis;
     traits.cursorAddressing = entry.cup;
+    // Most emulators' entries (rxvt, Konsole, PuTTY, screen) predate "BE"
+    // although the emulators take the mode; the entries without colours are
+    // those of terminals (vt100, vt220) that never had it.
+    traits.bracketedPaste = entry.be || entry.colours >= 8;
   }
   // The entry wins: a claim of direct colour does not give a terminal
   // without colours any.
@@ -120,6 +124,7 @@ TerminfoAnswers ReadTerminfo(const char* term) {
   answers.bold = HasString("bold");
   answers.blink = HasString("blink");
   answers.civis = HasString("civis") && HasString("cnorm");
+  answers.be = HasString("BE");
   del_curterm(cur_term);
   return answers;
 }

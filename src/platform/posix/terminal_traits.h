@@ -25,6 +25,7 @@ struct TerminalTraits {
   bool cursorVisibility = true;        // takes DECTCEM (CSI ? 25 l / h)
   // Without it the terminal is a glass teletype: text and line ends only.
   bool cursorAddressing = true;
+  bool bracketedPaste = true;  // takes CSI ? 2004 h / l
   friend bool operator==(const TerminalTraits&,
                          const TerminalTraits&) = default;
 };
@@ -41,6 +42,7 @@ struct TerminfoAnswers {
   bool bold = false;   // "bold"
   bool blink = false;  // "blink"
   bool civis = false;  // both "civis" and "cnorm"
+  bool be = false;     // the extended string "BE" (bracketed paste)
 };
 
 struct TraitsSources {

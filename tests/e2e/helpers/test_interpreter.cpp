@@ -22,9 +22,16 @@
 //   exit N         end at once with status N
 //   sigint-wait    catch SIGINT, log "ready", wait until it arrives, log
 //                  "got SIGINT"
+//   catch NAME     catch SIGNAME (TERM or HUP), log "ready", wait until it
+//                  arrives, log "got SIGNAME"
+//   flags-report   log whether standard input and output are non-blocking
+//   nonblock       set O_NONBLOCK on standard input and output, and leave it
+//   steal-foreground  make a process group of its own the terminal's
+//                  foreground group, and leave it so
 //   on WORD STEP   run STEP only when the command line's first word is WORD
 //                  (so one script can treat choice 6's two editors apart)
 // The interpreter ends with status 0 after the last step.
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -148,22 +155,43 @@ void ttyReport() {
   log("tty" + flag("icanon", ICANON) + flag("echo", ECHO) + flag("isig", ISIG));
 }
 
-volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t caught = 0;
 
 // Logs "ready" once the handler is in place, so a test knows when to send.
-void waitForInterrupt() {
-  sigset_t interrupt, before;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_BLOCK, &interrupt, &before);
+void waitForSignal(int number, const std::string& name) {
+  sigset_t awaited, before;
+  sigemptyset(&awaited);
+  sigaddset(&awaited, number);
+  sigprocmask(SIG_BLOCK, &awaited, &before);
   struct sigaction catcher {};
-  catcher.sa_handler = [](int) { interrupted = 1; };
+  catcher.sa_handler = [](int) { caught = 1; };
   sigemptyset(&catcher.sa_mask);
-  sigaction(SIGINT, &catcher, nullptr);
+  sigaction(number, &catcher, nullptr);
   log("ready");
-  while (!interrupted) sigsuspend(&before);
+  while (!caught) sigsuspend(&before);
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  log("got SIGINT");
+  log("got SIG" + name);
+}
+
+void flagsReport() {
+  auto state = [](int handle) {
+    const int flags = fcntl(handle, F_GETFL);
+    return std::string(flags >= 0 && (flags & O_NONBLOCK) ? "non-blocking"
+                                                           : "blocking");
+  };
+  log("stdin " + state(0) + " stdout " + state(1));
+}
+
+void leaveNonBlocking() {
+  for (int handle : {0, 1}) {
+    const int flags = fcntl(handle, F_GETFL);
+    if (flags >= 0) fcntl(handle, F_SETFL, flags | O_NONBLOCK);
+  }
+}
+
+void stealForeground() {
+  signal(SIGTTOU, SIG_IGN);
+  if (setpgid(0, 0) != 0 || tcsetpgrp(0, getpgrp()) != 0) log("steal failed");
 }
 
 std::string firstWord(std::string_view text) {
@@ -194,7 +222,15 @@ void runStep(const std::string& step, const std::string& commandLine) {
   else if (verb == "exit")
     std::exit(std::atoi(argument.c_str()));
   else if (verb == "sigint-wait")
-    waitForInterrupt();
+    waitForSignal(SIGINT, "INT");
+  else if (verb == "catch")
+    waitForSignal(argument == "HUP" ? SIGHUP : SIGTERM, argument);
+  else if (verb == "flags-report")
+    flagsReport();
+  else if (verb == "nonblock")
+    leaveNonBlocking();
+  else if (verb == "steal-foreground")
+    stealForeground();
   else if (verb == "on") {
     const auto space = argument.find(' ');
     if (space != std::string::npos &&
@@ -206,7 +242,8 @@ void runStep(const std::string& step, const std::string& commandLine) {
 bool isVerb(const std::string& word) {
   for (const char* verb :
        {"draw", "wait", "row25", "raw", "sleep", "signal-report", "tty-report",
-        "exit", "sigint-wait", "on"})
+        "exit", "sigint-wait", "catch", "flags-report", "nonblock",
+        "steal-foreground", "on"})
     if (word == verb) return true;
   return false;
 }
