@@ -381,8 +381,10 @@ struct Fifos {
 };
 
 Fifos MakeFifos() {
-  char pattern[] = "/tmp/tidewarden-bench-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tidewarden-bench-XXXXXX")
+          .string();
+  const std::string dir = mkdtemp(pattern.data());
   Fifos fifos{dir, dir + "/started", dir + "/go"};
   mkfifo(fifos.started.c_str(), 0600);
   mkfifo(fifos.go.c_str(), 0600);
