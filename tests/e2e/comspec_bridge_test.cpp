@@ -169,7 +169,7 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   // Bounded, and each argument logged as DOSBox gets it.
   WriteFile(home_ / "bin" / "dosbox",
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                (home_ / "dosbox-arguments").string() + "'\nexec timeout 60 " +
+                (home_ / "dosbox-arguments").string() + "'\nexec timeout -k 5 60 " +
                 *dosbox + " \"$@\"\n",
             fs::perms::owner_all);
   // The folder as a drive: named relative to the commands file, its names

@@ -95,8 +95,12 @@ inline bool WaitForMenu(PtySession& pty) {
 // pause and not running, as /proc tells it (Linux).
 inline bool WaitingForInput(pid_t pid) {
   const std::string dir = "/proc/" + std::to_string(pid);
+  // Read through a stream buffer, which turns the failed read of a process
+  // that has just ended into an empty text (an istreambuf_iterator throws).
   std::ifstream statFile(dir + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+  std::ostringstream statText;
+  statText << statFile.rdbuf();
+  const std::string stat = statText.str();
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return false;
   if (stat[close + 2] != 'S') return false;

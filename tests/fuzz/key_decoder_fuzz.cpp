@@ -219,9 +219,10 @@ void checkSplitsAgree(std::string_view bytes, std::string_view controls,
 }
 
 // The time between two reads: at once, within the pause, just at its end,
-// or long after.
+// or just at the end of the longer pause a character's bytes wait.
 std::int64_t gapBefore(std::uint8_t control) {
-  static constexpr std::array<std::int64_t, 4> kGaps{0, 1, kPause, 5000};
+  static constexpr std::array<std::int64_t, 4> kGaps{
+      0, 1, kPause, KeyDecoder::kCharacterPauseMilliseconds};
   return kGaps[(control >> 3) & 3];
 }
 

@@ -3,9 +3,7 @@
 // turn and again after the last: a leak of any of them shows as a
 // difference.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "e2e/program_session.h"
+#include "support/named_pipe.h"
 
 namespace {
 
@@ -22,14 +21,16 @@ using namespace e2e;
 using std::chrono::seconds;
 
 struct Footprint {
+  // Anonymous memory only (heap, stack): what a leak grows. The pages of
+  // the program's files in memory come and go with the machine's load.
   long residentKilobytes = -1;
   int descriptors = -1;
   int children = -1;
 };
 
 std::ostream& operator<<(std::ostream& out, const Footprint& f) {
-  return out << f.residentKilobytes << " kB resident, " << f.descriptors
-             << " descriptors, " << f.children << " children";
+  return out << f.residentKilobytes << " kB anonymous resident, "
+             << f.descriptors << " descriptors, " << f.children << " children";
 }
 
 Footprint FootprintOf(pid_t pid) {
@@ -37,7 +38,8 @@ Footprint FootprintOf(pid_t pid) {
   Footprint f;
   std::ifstream status(dir + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) f.residentKilobytes = std::stol(line.substr(6));
+    if (line.starts_with("RssAnon:"))
+      f.residentKilobytes = std::stol(line.substr(8));
   if (DIR* fds = opendir((dir + "/fd").c_str())) {
     f.descriptors = 0;
     while (dirent* e = readdir(fds))
@@ -70,6 +72,18 @@ void ExpectSameFootprint(const Footprint& first, const Footprint& last) {
   EXPECT_EQ(last.children, 0);
 }
 
+// The figures, for the reliability report.
+void PrintFigures(const char* kind, int turns,
+                  std::chrono::steady_clock::time_point start,
+                  const Footprint& first, const Footprint& last) {
+  const std::chrono::duration<double> took =
+      std::chrono::steady_clock::now() - start;
+  std::ostringstream line;
+  line << turns << " " << kind << " turns in " << took.count()
+       << " s; after the first: " << first << "; at the end: " << last;
+  std::printf("%s\n", line.str().c_str());
+}
+
 PtyOptions WithInterpreter(const std::string& log) {
   PtyOptions options;
   options.environment.push_back({"COMSPEC", kInterpreter});
@@ -80,44 +94,35 @@ PtyOptions WithInterpreter(const std::string& log) {
 TEST(Soak, TenThousandRedirectedTurnsLeaveTheFootprintOfTheFirst) {
   constexpr int kTurns = 10000;
   const TempFile log;
-  const std::string pipePath = log.path() + ".in";
-  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  NamedPipe answers;
   PtyOptions options = WithInterpreter(log.path());
-  options.standardInput = pipePath;
+  options.standardInput = answers.path();
   options.standardOutput = "/dev/null";
   PtySession pty(options);
   const auto start = std::chrono::steady_clock::now();
   pty.start(TDWARDEN_PATH);
-  const int answers = open(pipePath.c_str(), O_WRONLY);
-  unlink(pipePath.c_str());
-  ASSERT_GE(answers, 0);
   const auto afterTurns = [&](int turns) {
     return pty.waitFor(
         [&] {
-          return RunsLogged(log.path()) == turns && WaitingForInput(pty.pid());
+          // The log is read only once the program waits: it grows long.
+          return WaitingForInput(pty.pid()) && RunsLogged(log.path()) == turns;
         },
-        seconds(120));
+        seconds(400));
   };
 
-  ASSERT_EQ(write(answers, "1\r", 2), 2);
+  answers.send("1\r");
   ASSERT_TRUE(afterTurns(1));
   const Footprint first = FootprintOf(pty.pid());
   std::string rest;
   for (int turn = 1; turn < kTurns; ++turn) rest += "1\r";
-  ASSERT_EQ(write(answers, rest.data(), rest.size()),
-            static_cast<ssize_t>(rest.size()));
+  answers.send(rest);
   ASSERT_TRUE(afterTurns(kTurns)) << RunsLogged(log.path()) << " turns";
   const Footprint last = FootprintOf(pty.pid());
-  ASSERT_EQ(write(answers, "8\r", 2), 2);
-  close(answers);
+  answers.send("8\r");
   const ExitStatus status = pty.waitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
   ExpectSameFootprint(first, last);
-  std::printf("%d redirected turns in %.1f s; after the first: %s; at the end: %s\n",
-              kTurns,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              (std::ostringstream() << first).str().c_str(),
-              (std::ostringstream() << last).str().c_str());
+  PrintFigures("redirected", kTurns, start, first, last);
 }
 
 TEST(Soak, AThousandTerminalTurnsLeaveTheFootprintOfTheFirst) {
@@ -133,7 +138,9 @@ TEST(Soak, AThousandTerminalTurnsLeaveTheFootprintOfTheFirst) {
     ASSERT_TRUE(pty.waitFor([&] {
       return RunsLogged(log.path()) == turn && MenuWaiting(pty.screen()) &&
              WaitingForInput(pty.pid());
-    })) << "turn " << turn << "\n" << ScreenText(pty.screen());
+    })) << "turn "
+        << turn << "\n"
+        << ScreenText(pty.screen());
     if (turn == 1) first = FootprintOf(pty.pid());
   }
   const Footprint last = FootprintOf(pty.pid());
@@ -142,11 +149,7 @@ TEST(Soak, AThousandTerminalTurnsLeaveTheFootprintOfTheFirst) {
   EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
   EXPECT_EQ(pty.screen().rowText(5), kFarewellTitle);
   ExpectSameFootprint(first, last);
-  std::printf("%d terminal turns in %.1f s; after the first: %s; at the end: %s\n",
-              kTurns,
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              (std::ostringstream() << first).str().c_str(),
-              (std::ostringstream() << last).str().c_str());
+  PrintFigures("terminal", kTurns, start, first, last);
 }
 
 }  // namespace

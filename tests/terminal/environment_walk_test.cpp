@@ -54,7 +54,8 @@ TEST(EnvironmentWalk, StartsAgainForAnEarlierIndexOrAnotherArray) {
 // a millisecond or so.
 TEST(EnvironmentWalk, AWalkOverAHundredThousandEntriesIsOnePass) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 100000; ++i) texts.push_back("V" + std::to_string(i) + "=x");
+  for (int i = 0; i < 100000; ++i)
+    texts.push_back("V" + std::to_string(i) + "=x");
   texts.back() = "COMSPEC=/bin/last";
   Entries env(std::move(texts));
   EnvironmentWalk walk;

@@ -363,7 +363,8 @@ TEST(KeyDecoderCharacterPause, SplitCharacterWaitsPastTheEscPause) {
               100 + KeyDecoder::kCharacterPauseMilliseconds);
     EXPECT_EQ(decoder.settle(100 + 10 * kPause).kind, DecodedKind::NeedMore)
         << "cut after " << cut;
-    const Decoded d = feedAndNext(decoder, kSmiley.substr(cut), 100 + 20 * kPause);
+    const Decoded d =
+        feedAndNext(decoder, kSmiley.substr(cut), 100 + 20 * kPause);
     EXPECT_EQ(d.kind, DecodedKind::Key) << "cut after " << cut;
     EXPECT_EQ(d.key, key("Ctrl+A")) << "cut after " << cut;
   }
@@ -380,14 +381,19 @@ TEST(KeyDecoderCharacterPause, ByteThatCannotContinueDropsTheCharacterAtOnce) {
   EXPECT_EQ(decoder.settle(130 + kPause).key, key("Esc"));
 }
 
-TEST(KeyDecoderCharacterPause, CharacterNeverFinishedIsDroppedAfterTheLongPause) {
+TEST(KeyDecoderCharacterPause,
+     CharacterNeverFinishedIsDroppedAfterTheLongPause) {
   KeyDecoder decoder;
   const std::int64_t due = 100 + KeyDecoder::kCharacterPauseMilliseconds;
   feedAndNext(decoder, "\xf0\x9f", 100);
   EXPECT_EQ(decoder.settle(due - 1).kind, DecodedKind::NeedMore);
   EXPECT_EQ(decoder.settle(due).kind, DecodedKind::NotAKey);
   EXPECT_FALSE(decoder.holdsBytes());
-  EXPECT_EQ(feedAndNext(decoder, "\x98\x80" "b", due + 1).kind,
+  EXPECT_EQ(feedAndNext(decoder,
+                        "\x98\x80"
+                        "b",
+                        due + 1)
+                .kind,
             DecodedKind::NotAKey);  // the rest, come too late, is no key
 }
 

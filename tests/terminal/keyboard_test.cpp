@@ -341,7 +341,8 @@ TEST_F(PtyKeyboard, SilentTerminalIsNotAskedAgainAfterOneTimeout) {
   const auto start = steady_clock::now();
   EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
   EXPECT_EQ(keyboard.queryCursorPosition(counted), std::nullopt);
-  EXPECT_LT(steady_clock::now() - start, milliseconds(50));
+  // Asking again would cost the timeout twice: 200 ms.
+  EXPECT_LT(steady_clock::now() - start, milliseconds(150));
   EXPECT_EQ(queriesSent, 1);
   type("k");
   EXPECT_EQ(blockingReadKey(keyboard), "k");

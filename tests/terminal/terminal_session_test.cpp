@@ -50,8 +50,10 @@ termios UnusualSettings(termios t) {
 // stop and a new size are reported to the test as they come.
 int ReadByteReporting(TerminalSession& session) {
   for (;;) {
+    // A signal that lands between a look at the flags and the poll would
+    // wait for the next byte: the poll times out now and then to look again.
     pollfd p{session.fd(), POLLIN, 0};
-    const int ready = poll(&p, 1, -1);
+    const int ready = poll(&p, 1, 20);
     if (session.takeResumed()) session.write("<resumed>");
     if (session.takeSizeChanged()) {
       const ScreenSize size = session.size();

@@ -445,6 +445,8 @@ TEST(AnswerReader, RedirectedBytesActAsTheKeysThatTypeThem) {
       {std::string("x\0y", 3), "x\xfey", 0},
       {"\x01\x04\x0f\x1a", "\x01\x04\x0f\x1a", 0},
       {"\xe0\xf0\xfd", "\xe0\xf0\xfd", 0},
+      // UTF-8 means nothing here: a smiley's bytes are three characters.
+      {"\xe2\x98\xba", "\xe2\x98\xba", 0},
       {"ab\x02"
        "c",
        "cb", 0},  // Ctrl+B: word left

@@ -1,5 +1,6 @@
 #include "platform/posix/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/posix/cp437.h"
@@ -107,14 +108,12 @@ CharacterMatch highCharacter(std::string_view bytes, TextEncoding encoding) {
 // pasted (copied from the screen, say), enter the same codes, as the Ctrl
 // keys do; a symbol whose code is an editing key or a refused key (a note
 // sign is 0Dh, Enter) must not act as that key, so it is ignored.
+constexpr std::array<int, 11> kControlCharacters{1,  4,  15, 16, 17, 19,
+                                                 22, 23, 24, 25, 26};
+
 bool isControlCharacter(int code) {
-  switch (code) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(kControlCharacters.begin(), kControlCharacters.end(),
+                   code) != kControlCharacters.end();
 }
 
 // A character the PC's keyboard can type: its byte in the PC character set,

@@ -117,7 +117,8 @@ Keyboard::Wait Keyboard::pollOnce(int timeoutMilliseconds) {
 
 Keyboard::Wait Keyboard::waitForInput(std::optional<std::int64_t> until) {
   for (;;) {
-    const Wait wait = pollOnce(until ? millisecondsBetween(clock_(), *until) : -1);
+    const Wait wait =
+        pollOnce(until ? millisecondsBetween(clock_(), *until) : -1);
     if (wait != Wait::Interrupted) return wait;
     if (onWake_) onWake_();
   }
