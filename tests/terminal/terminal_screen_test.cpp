@@ -284,6 +284,12 @@ TEST(TerminalScreen, PcColoursMapToTheirAnsiAndNearest256Numbers) {
   EXPECT_EQ(SgrParameters(0x0E, 0x8E, ColourDepth::Sixteen), "5");
   EXPECT_EQ(SgrParameters(0x8E, 0x1E, ColourDepth::Sixteen), "25;44");
   EXPECT_EQ(SgrParameters(0x17, 0x17, ColourDepth::Direct), "");
+  // Without colours a rendition ends by a reset, the rest set again.
+  EXPECT_EQ(SgrParameters(0x8E, 0x0E, ColourDepth::None), "0;1");
+  EXPECT_EQ(SgrParameters(0x8E, 0x87, ColourDepth::None), "0;5");
+  EXPECT_EQ(SgrParameters(0x0E, 0x07, ColourDepth::None), "0");
+  EXPECT_EQ(SgrParameters(0x07, 0x8E, ColourDepth::None), "1;5");
+  EXPECT_EQ(SgrParameters(0x0E, 0x1F, ColourDepth::None), "");
 }
 
 // Rows 1 to H-1 filled with their numbers, row H a status line.
@@ -852,8 +858,9 @@ TEST(TerminalScreen, AColourlessTerminalGetsOnlyWhatItHas) {
     out += screen.restore({19, 1});
 
     std::set<std::string> allowed = {"0", ""};
-    if (c.bold) allowed.insert({"1", "22"});
-    if (c.blink) allowed.insert({"5", "25"});
+    // Not 22 or 25: ending one takes a reset on such terminals.
+    if (c.bold) allowed.insert("1");
+    if (c.blink) allowed.insert("5");
     for (const std::string& sequence : ControlSequences(out)) {
       if (sequence.starts_with("?25")) {
         EXPECT_TRUE(c.visibility) << sequence;
