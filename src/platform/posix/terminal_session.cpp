@@ -260,22 +260,22 @@ void installHandler(std::size_t index) {
   install(index, actionFor(kSignals[index].role));
 }
 
-// A terminal on both standard input and output, though it is nobody's
-// controlling terminal: opened anew, so that its file status flags are the
-// program's own, as those of /dev/tty are.
+// A terminal on a standard handle, though it is nobody's controlling
+// terminal: the one keys come from, or else the one the text goes to, as
+// /dev/tty would be whichever handles are redirected. Opened anew, so that
+// its file status flags are the program's own, as those of /dev/tty are.
 int openStandardTerminal() {
-  struct stat input {}, output {}, opened {};
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
-      fstat(STDIN_FILENO, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0 ||
-      input.st_rdev != output.st_rdev) {
-    return -1;
-  }
-  const char* name = ttyname(STDIN_FILENO);
+  const int handle = isatty(STDIN_FILENO)    ? STDIN_FILENO
+                     : isatty(STDOUT_FILENO) ? STDOUT_FILENO
+                                             : -1;
+  struct stat found {}, opened {};
+  if (handle < 0 || fstat(handle, &found) != 0) return -1;
+  const char* name = ttyname(handle);
   if (name == nullptr) return -1;
   const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (!isatty(fd) || fstat(fd, &opened) != 0 ||
-      opened.st_rdev != input.st_rdev) {
+      opened.st_rdev != found.st_rdev) {
     ::close(fd);
     return -1;
   }
