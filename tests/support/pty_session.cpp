@@ -161,6 +161,14 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
       if (errno == EINTR) continue;
       _exit(126);
     }
+    // Before the report, so that a test told of the stop finds the shell
+    // in the foreground.
+    if (options_.shellTakesTerminalAtStop && WIFSTOPPED(status) &&
+        WSTOPSIG(status) == SIGTSTP) {
+      const int fd = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0 || tcsetpgrp(fd, getpgrp()) != 0) _exit(126);
+      ::close(fd);
+    }
     if (write(report, &status, sizeof status) != sizeof status) _exit(126);
     if (options_.startInBackground && !broughtToForeground &&
         WIFSTOPPED(status) && WSTOPSIG(status) == SIGTTOU) {

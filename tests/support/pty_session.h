@@ -37,6 +37,10 @@ struct PtyOptions {
   // first change of the terminal's settings, and is then put in the
   // foreground and continued, as a shell's `fg` does.
   bool startInBackground = false;
+  // When the program stops by SIGTSTP the keeper takes the terminal's
+  // foreground for itself, as a shell does when its job stops: a SIGCONT
+  // sent then is a shell's `bg`.
+  bool shellTakesTerminalAtStop = false;
   // Signals the program starts with ignored (as under nohup); every other
   // signal starts at its default, with an empty mask.
   std::vector<int> ignoredSignals;

@@ -129,8 +129,18 @@ void giveTerminalBack() {
   tcsetattr(state.fd, TCSANOW, &state.found);
 }
 
+// Continued in the background (a shell's `bg`), the terminal is another
+// job's: raw mode now would be that job's settings. The SIGCONT that comes
+// with the foreground takes it. A terminal without job control has no
+// foreground to ask about.
+bool inTheBackground() {
+  const pid_t foreground = tcgetpgrp(state.fd);
+  return foreground > 0 && foreground != getpgrp();
+}
+
+// Async-signal-safe: tcgetpgrp, getpgrp and tcsetattr.
 void takeTerminalAgain() {
-  if (!state.taken || state.lent) return;
+  if (!state.taken || state.lent || inTheBackground()) return;
   tcsetattr(state.fd, TCSANOW, &state.raw);
   state.resumed = 1;
 }
