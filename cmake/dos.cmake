@@ -10,7 +10,13 @@
 # checks for a 386, zeroes .bss, sets the stack and calls dosMain(). LIMIT
 # fails the build when the image grows past that many bytes.
 
-set(DOS_CXX ${CMAKE_CXX_COMPILER})
+# The flags below are g++'s: a project built with another compiler still
+# builds its DOS programs with the machine's g++.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(DOS_CXX ${CMAKE_CXX_COMPILER})
+else()
+  find_program(DOS_CXX NAMES g++ REQUIRED)
+endif()
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
 set(DOS_CXX_FLAGS
     -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti

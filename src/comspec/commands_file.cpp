@@ -57,6 +57,15 @@ std::optional<std::string> FolderOf(std::string_view written,
   return std::string(baseFolder) + "/" + std::string(written);
 }
 
+// A "#" that starts a word starts a comment, as in the shell that runs the
+// Unix side.
+std::string_view WithoutComment(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
+      return TrimBlanks(text.substr(0, i));
+  return text;
+}
+
 // One line that is neither blank nor a comment.
 std::optional<ParseError> AddLine(Commands& commands, std::string_view line,
                                   int number, std::string_view home,
@@ -66,9 +75,12 @@ std::optional<ParseError> AddLine(Commands& commands, std::string_view line,
     return ParseError{number,
                       "expected \"DOS command line = Unix command line\""};
   const std::string_view dos = TrimBlanks(line.substr(0, equals));
-  const std::string_view unix = TrimBlanks(line.substr(equals + 1));
+  std::string_view unix = TrimBlanks(line.substr(equals + 1));
   if (dos.empty()) return ParseError{number, "nothing before \"=\""};
+  // The shell would read a Unix side that is all comment as nothing to do.
+  if (unix.starts_with('#')) unix = {};
   if (IsDriveName(dos)) {
+    unix = WithoutComment(unix);
     const char letter = UpperLetter(dos[0]);
     if (const DriveFolder* first = commands.drive(letter))
       return ParseError{number, std::string(1, letter) +

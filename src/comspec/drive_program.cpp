@@ -72,12 +72,18 @@ std::optional<DriveProgram> FindDriveProgram(const Commands& commands,
   return DriveProgram{*drive, std::move(*file)};
 }
 
-std::vector<std::string> DosboxArguments(const DriveFolder& drive,
+std::vector<std::string> DosboxArguments(const DriveProgram& program,
                                          std::string_view dosLine) {
-  const std::string letter(1, drive.letter);
-  return {"-c", "MOUNT " + letter + " \"" + drive.folder + "\"",
+  const std::string letter(1, program.drive.letter);
+  // DOSBox's start-up commands are a batch file of their own: a batch file
+  // started from it without CALL takes its place, and the EXIT after it
+  // would never come.
+  const std::string_view file = program.file;
+  const bool batch =
+      file.size() >= 4 && SameDosText(file.substr(file.size() - 4), ".BAT");
+  return {"-c", "MOUNT " + letter + " \"" + program.drive.folder + "\"",
           "-c", letter + ":",
-          "-c", std::string(TrimBlanks(dosLine)),
+          "-c", (batch ? "CALL " : "") + std::string(TrimBlanks(dosLine)),
           "-c", "EXIT"};
 }
 

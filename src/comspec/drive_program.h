@@ -24,7 +24,7 @@ std::optional<DriveProgram> FindDriveProgram(const Commands& commands,
 
 // DOSBox's arguments after its own name: the folder mounted as the drive,
 // the line run from the drive's root, then DOSBox closed.
-std::vector<std::string> DosboxArguments(const DriveFolder& drive,
+std::vector<std::string> DosboxArguments(const DriveProgram& program,
                                          std::string_view dosLine);
 
 }  // namespace comspec

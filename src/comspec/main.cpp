@@ -142,7 +142,8 @@ int Unrunnable(const std::string& line, const CommandsLocation& location,
   std::string message = "nothing runs \"" + line + "\"" + why + ".\n";
   message += "Map it to a Unix command in " + location.path + ":\n";
   message += "  " + line + " = your command\n";
-  if (!Exists(location.path))
+  // --init writes only the user's own file, never the system's.
+  if (!Exists(location.path) && UserCommandsPath(Variable) == location.path)
     message += "(tdwarden-comspec --init writes that file.)\n";
   return Fail(message, kCannotRun);
 }
@@ -162,7 +163,7 @@ int RunLine(const std::string& line) {
                       ": it is on drive " +
                           std::string(1, program->drive.letter) +
                           ": but DOSBox is not installed");
-  return Exec(*dosbox, DosboxArguments(program->drive, line));
+  return Exec(*dosbox, DosboxArguments(*program, line));
 }
 
 int RunShell() {

@@ -30,11 +30,12 @@ struct ScreenSize {
 
 // The largest screen a platform reports; a larger display is used from its
 // top left corner within this. The console's rows and columns are `int`,
-// which is 16 bits wide on the PC, and its column runs one past the last,
-// so no side may come near 32767; a terminal's platform also keeps two
-// pictures of every cell. 1024 by 1024 is more than a window shows at any
-// readable font size on today's largest displays, keeps both pictures
-// within a few megabytes and every cell's number far inside an `int`.
+// which a 16-bit compiler for the PC makes 16 bits wide, and its column runs
+// one past the last, so no side may come near 32767; a terminal's platform
+// also keeps two pictures of every cell. 1024 by 1024 is more than a window
+// shows at any readable font size on today's largest displays, keeps both
+// pictures within a few megabytes and every cell's number far inside an
+// `int`.
 inline constexpr ScreenSize kLargestScreen{1024, 1024};
 
 struct ScreenPosition {

@@ -65,9 +65,10 @@ TEST(CommandsFile, MapsEachDosLineToItsUnixSide) {
       "c:\\tg\\tgnode.exe=tgnode --node 2\r\n"
       "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT = ${EDITOR:-vi} ~/tg/tg.bat\n"
       "C:\\TG\\TGDOOR.COM =\n"
-      "c: = ~/tg-drive\n"
-      "D:=dos\n"
-      "E: = /srv/e\n"
+      "C:\\TG\\TGSYSTEM.EXE = # not yet\n"
+      "c: = ~/tg-drive\t# the BBS's drive\n"
+      "D:=dos#1\n"
+      "E: = /srv/e #\n"
       "F: = ~\n");
   struct Case {
     const char* dos;
@@ -77,7 +78,8 @@ TEST(CommandsFile, MapsEachDosLineToItsUnixSide) {
       {"C:\\TG\\TG.BAT", "cd ~/tg && TERM=vt100 ./tg.sh # runs the BBS"},
       {"C:\\TG\\TGNODE.EXE", "tgnode --node 2"},
       {"C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT", "${EDITOR:-vi} ~/tg/tg.bat"},
-      {"C:\\TG\\TGDOOR.COM", nullptr},  // left empty
+      {"C:\\TG\\TGDOOR.COM", nullptr},    // left empty
+      {"C:\\TG\\TGSYSTEM.EXE", nullptr},  // nothing but a comment
       {"C:\\TG\\NITEAUDT.COM", nullptr},
       {"# an indented comment", nullptr},
       {"C:", nullptr},
@@ -93,7 +95,7 @@ TEST(CommandsFile, MapsEachDosLineToItsUnixSide) {
     }
   }
   const std::map<char, std::string> drives = {{'C', "/home/u/tg-drive"},
-                                              {'D', "/etc/tdwarden/dos"},
+                                              {'D', "/etc/tdwarden/dos#1"},
                                               {'E', "/srv/e"},
                                               {'F', "/home/u"}};
   for (const auto& [letter, folder] : drives) {
@@ -103,7 +105,7 @@ TEST(CommandsFile, MapsEachDosLineToItsUnixSide) {
     EXPECT_EQ(commands.drive(char(letter - 'A' + 'a')), commands.drive(letter));
   }
   EXPECT_EQ(commands.drive('G'), nullptr);
-  EXPECT_EQ(commands.drive('C')->lineNumber, 8);
+  EXPECT_EQ(commands.drive('C')->lineNumber, 9);
 }
 
 TEST(CommandsFile, ALineLeftEmptyMayBeFilledInFurtherDown) {

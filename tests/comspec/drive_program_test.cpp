@@ -82,10 +82,25 @@ TEST_F(DriveProgramTest, FindsTheProgramAsDosWould) {
 
 TEST(DosboxArguments, MountTheFolderRunTheLineAndClose) {
   const DriveFolder drive{'D', "/home/u/my drive", 1};
-  EXPECT_EQ(DosboxArguments(drive, " D:\\TG\\TGNODE.EXE /N2 "),
+  EXPECT_EQ(DosboxArguments({drive, "/home/u/my drive/tg/TgNode.Exe"},
+                            " D:\\TG\\TGNODE.EXE /N2 "),
             (std::vector<std::string>{"-c", "MOUNT D \"/home/u/my drive\"",
                                       "-c", "D:", "-c",
                                       "D:\\TG\\TGNODE.EXE /N2", "-c", "EXIT"}));
+}
+
+// Started without CALL, a batch file would end DOSBox's own start-up
+// commands, and DOSBox would stay open after it.
+TEST(DosboxArguments, ABatchFileIsCalledSoTheExitStillComes) {
+  const DriveFolder drive{'C', "/d", 1};
+  for (const char* file : {"/d/tg/tg.bat", "/d/TG/TG.BAT", "/d/tg/Tg.Bat"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(
+        DosboxArguments({drive, file}, "C:\\TG\\TG"),
+        (std::vector<std::string>{"-c", "MOUNT C \"/d\"", "-c", "C:", "-c",
+                                  "CALL C:\\TG\\TG", "-c", "EXIT"}));
+  }
+  EXPECT_EQ(DosboxArguments({drive, "/d/bat"}, "C:\\BAT")[5], "C:\\BAT");
 }
 
 }  // namespace

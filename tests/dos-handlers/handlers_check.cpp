@@ -134,9 +134,53 @@ void checkEnvironment() {
   real_mode::pokeWord(psp, 0x2C, found);
 }
 
+// Started by checkLaunch with a command tail: the tail as it arrived in the
+// program segment prefix, its count and the bytes that count covers.
+void writeOwnTail(std::uint16_t psp, std::uint8_t count) {
+  write("tail ");
+  writeHex(count, 2);
+  write(" ");
+  char byte[2] = {};
+  for (std::uint16_t i = 0; i < count; ++i) {
+    byte[0] = static_cast<char>(
+        real_mode::peekByte(psp, static_cast<std::uint16_t>(0x81 + i)));
+    write(byte);
+  }
+  write("\r\n");
+}
+
+// This program as its own interpreter: the longest line reaches it whole
+// behind "/C " with the count 127; one byte more is refused before
+// anything runs.
+void checkLaunch() {
+  static const char* const kResults[] = {"ran", "out of memory",
+                                         "could not start", "device failed"};
+  static char line[DosPlatform::kLongestCommandLine + 1];
+  for (char& c : line) c = 'x';
+  platform.checkSystem();
+  for (std::size_t length : {DosPlatform::kLongestCommandLine,
+                             DosPlatform::kLongestCommandLine + 1}) {
+    platform.lendMemory();
+    const LaunchResult result =
+        platform.runInterpreter("C:\\HANDLERS.COM", {line, length});
+    platform.reclaimMemory();
+    write("launch ");
+    writeHex(static_cast<unsigned>(length), 2);
+    write(" ");
+    write(kResults[static_cast<int>(result)]);
+    write("\r\n");
+  }
+  platform.restoreSystemSettings();
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
+  const std::uint16_t psp = real_mode::ownSegment();
+  if (const std::uint8_t count = real_mode::peekByte(psp, 0x80); count != 0) {
+    writeOwnTail(psp, count);
+    exitProgram();
+  }
   Registers r;
   r.ax = 0x3000;
   dosMajorVersion = static_cast<std::uint8_t>(real_mode::dos(r).ax & 0xFF);
@@ -149,6 +193,7 @@ extern "C" [[noreturn]] void dosMain() {
   criticalErrorActive = 0;
   checkMemory();
   checkEnvironment();
+  checkLaunch();
 
   systemDivide = real_mode::interruptVector(0);
   real_mode::setInterruptVector(

@@ -534,14 +534,17 @@ TEST(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
 
 TEST(DosVersions, OlderDosEndsBeforeTheProgramTouchesTheScreen) {
   const std::string run = dosbox::kVersionRun;
-  // 2.00: the start-up failure, on a new line, and no key prompt.
-  EXPECT_EQ(ReadBytes(Drive(run) / "V200.OUT"),
-            "\r\nRequires DOS 2.10 or later\r\n");
-  const ScreenCopy two = DumpAfter(run, "V200");
-  EXPECT_EQ(two.rowText(1), "before") << "the screen was not cleared";
-  EXPECT_EQ(two.rowText(2), "");
-  EXPECT_EQ(two.rowText(3), "Requires DOS 2.10 or later");
-  EXPECT_EQ(two.cursor, (ScreenPosition{4, 1}));
+  // 2.00 and 2.09: the start-up failure, on a new line, and no key prompt.
+  for (const char* session : {"V200", "V209"}) {
+    SCOPED_TRACE(session);
+    EXPECT_EQ(ReadBytes(Drive(run) / (std::string(session) + ".OUT")),
+              "\r\nRequires DOS 2.10 or later\r\n");
+    const ScreenCopy two = DumpAfter(run, session);
+    EXPECT_EQ(two.rowText(1), "before") << "the screen was not cleared";
+    EXPECT_EQ(two.rowText(2), "");
+    EXPECT_EQ(two.rowText(3), "Requires DOS 2.10 or later");
+    EXPECT_EQ(two.cursor, (ScreenPosition{4, 1}));
+  }
   // 1.00: the silent end.
   const fs::path silent = Drive(run) / "V100.OUT";
   EXPECT_TRUE(fs::exists(silent));
@@ -550,11 +553,18 @@ TEST(DosVersions, OlderDosEndsBeforeTheProgramTouchesTheScreen) {
   EXPECT_EQ(one.rowText(1), "before");
   EXPECT_EQ(one.rowText(2), "");
   EXPECT_EQ(one.cursor, (ScreenPosition{2, 1}));
-  for (const char* session : {"V200", "V100"}) {
+  for (const char* session : {"V200", "V209", "V100"}) {
     const KeyScriptStatus status = StatusOf(run, session);
     EXPECT_EQ(status.words, 0) << session;
     EXPECT_EQ(status.madeUp, 0) << session << ": it asked for a key";
   }
+}
+
+TEST(DosVersions, OldestDosRunsTheWholeMenuAsUnixDoes) {
+  const std::string dos = ReadBytes(Drive(dosbox::kVersionRun) /
+                                    (dosbox::kOldestDosSession + ".OUT"));
+  EXPECT_THAT(dos, ::testing::HasSubstr("? 2\r\n Executing TG-Node....\r\n"));
+  EXPECT_EQ(dos, RunUnix(dosbox::kOldestDosInput, "/bin/true"));
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ Run VersionRun() {
   // Each leaves a line on the screen first, to show
   // whether the program touched the screen, and watches the keyboard.
   for (const auto& [name, version] :
-       {std::pair{"V200", "2 0"}, std::pair{"V100", "1 0"}}) {
+       {std::pair{"V200", "2 0"}, std::pair{"V209", "2 9"},
+        std::pair{"V100", "1 0"}}) {
     run.sessions.push_back(
         {name,
          Keys{},
@@ -74,6 +75,14 @@ Run VersionRun() {
           std::string("TDWARDEN >") + name + ".OUT", "ver set 5 0",
           std::string("SCRDUMP ") + name + ".SCR"}});
   }
+  // The oldest DOS the program runs on (2.10 reports the minor version 10).
+  run.files[kOldestDosSession + ".IN"] = kOldestDosInput;
+  run.sessions.push_back(
+      {kOldestDosSession,
+       std::nullopt,
+       {"ver set 2 10",
+        "TDWARDEN <" + kOldestDosSession + ".IN >" + kOldestDosSession + ".OUT",
+        "ver set 5 0"}});
   return run;
 }
 

@@ -54,6 +54,9 @@ struct RedirectedCase {
 const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases();
 inline const std::string kRedirectedRun = "REDIR";
 inline const std::string kVersionRun = "VERSION";
+// In the version run, on DOS 2.10 with this redirected input.
+inline const std::string kOldestDosSession = "V210";
+inline const std::string kOldestDosInput = "2\r\n8\r\n";
 inline const std::string kToolRun = "TOOLS";
 inline const std::string kResidentRun = "RESIDENT";
 inline const std::string kMonochromeRun = "MONO";

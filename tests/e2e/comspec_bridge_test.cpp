@@ -169,14 +169,17 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   // Bounded, and each argument logged as DOSBox gets it.
   WriteFile(home_ / "bin" / "dosbox",
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                (home_ / "dosbox-arguments").string() + "'\nexec timeout 60 " +
+                (home_ / "dosbox-arguments").string() + "'\nexec timeout -k 5 60 " +
                 *dosbox + " \"$@\"\n",
             fs::perms::owner_all);
   // The folder as a drive: named relative to the commands file, its names
   // in lower case.
   WriteFile(home_ / "config" / "drive c" / "tg" / "niteaudt.com",
             kMarkerProgram);
-  writeCommands({{"C:\\TG\\TG.BAT", "true"}}, "C: = drive c\n");
+  // A batch file too: DOSBox must close after it as after a program.
+  WriteFile(home_ / "config" / "drive c" / "tg" / "tg.bat",
+            "@ECHO OFF\r\nC:\\TG\\NITEAUDT.COM\r\nREN OUT.TXT BATCH.TXT\r\n");
+  writeCommands({{"C:\\TG\\TGNODE.EXE", "true"}}, "C: = drive c\n");
   startMenu();
   session_->send("3\r");
   const fs::path out = home_ / "config" / "drive c" / "OUT.TXT";
@@ -186,6 +189,11 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   EXPECT_EQ(FileText((home_ / "dosbox-arguments").string()),
             "-c\nMOUNT C \"" + (home_ / "config" / "drive c").string() +
                 "\"\n-c\nC:\n-c\nC:\\TG\\NITEAUDT.COM\n-c\nEXIT\n");
+  session_->send("1\r");
+  const fs::path renamed = home_ / "config" / "drive c" / "BATCH.TXT";
+  EXPECT_TRUE(session_->waitFor([&] { return FileText(renamed) == "MARKER"; },
+                                std::chrono::seconds(60)));
+  EXPECT_TRUE(waitForMenu()) << screenText();
   quit();
 }
 
@@ -294,6 +302,16 @@ TEST_F(Bridge, WithoutACommandsFileTellsWhereToWriteOne) {
                         "/.config/tdwarden/commands:"));
   EXPECT_THAT(session->output(),
               HasSubstr("(tdwarden-comspec --init writes that file.)"));
+
+  // With no HOME the system's file is the one looked for, which --init
+  // does not write.
+  if (fs::exists("/etc/tdwarden/commands")) return;
+  options.environment.push_back({"HOME", std::nullopt});
+  session = bridge({"-c", "C:\\TG\\TGNODE.EXE"}, options);
+  EXPECT_EQ(session->waitForExit().code, 127);
+  EXPECT_THAT(session->output(),
+              HasSubstr("Map it to a Unix command in /etc/tdwarden/commands:"));
+  EXPECT_THAT(session->output(), Not(HasSubstr("--init")));
 }
 
 TEST_F(Bridge, WithoutALineStartsTheUsersShell) {

@@ -175,7 +175,7 @@ TEST_F(PlainTerminals, NoColourWhereTheTerminalHasNoneOrTheUserAsks) {
     EXPECT_TRUE(session_->screen().cell(5, 30).foreground.isDefault);
     const Sequences sent = SequencesOf(session_->output());
     for (const std::string& p : sent.sgr)
-      EXPECT_THAT((std::set<std::string>{"", "0", "1", "22", "5", "25"}),
+      EXPECT_THAT((std::set<std::string>{"", "0", "1", "5"}),
                   ::testing::Contains(p))
           << "SGR " << p;
     EXPECT_EQ(sent.cursorVisibility, c.cursorVisibility);

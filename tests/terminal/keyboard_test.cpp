@@ -245,6 +245,40 @@ TEST_F(PtyKeyboard, SignalRunsTheWakeHookAndTheWaitGoesOn) {
   sigaction(SIGUSR1, &previous, nullptr);
 }
 
+// A signal just before a wait leaves only a byte on the wake descriptor. A
+// look without waiting leaves that byte for the next wait, keys first; the
+// wait drains it and runs the hook once.
+TEST_F(PtyKeyboard, WakeWaitsForTheNextWaitAndRunsTheHookOnce) {
+  int wake[2];
+  ASSERT_EQ(pipe2(wake, O_NONBLOCK), 0);
+  std::atomic<int> wakes{0};
+  const auto typeBOnTheFirstWake = [&] {
+    if (++wakes == 1) type("b");
+  };
+  Keyboard keyboard(terminal_, TextEncoding::Utf8, typeBOnTheFirstWake,
+                    wake[0]);
+  ASSERT_EQ(write(wake[1], "", 1), 1);
+  type("a");
+  waitUntilReadable();
+  EXPECT_TRUE(keyboard.keyWaiting());
+  EXPECT_EQ(keyboard.readKey().key, key("a"));
+  keyboard.discardTypeAhead();
+  EXPECT_EQ(wakes, 0);
+
+  EXPECT_EQ(blockingReadKey(keyboard), "b");
+  EXPECT_EQ(wakes, 1);
+  // A wake left undrained would run the hook again and again meanwhile.
+  std::thread later([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    type("c");
+  });
+  EXPECT_EQ(blockingReadKey(keyboard), "c");
+  later.join();
+  EXPECT_EQ(wakes, 1);
+  close(wake[0]);
+  close(wake[1]);
+}
+
 // --- the cursor position query ----------------------------------------------
 
 // Plays the terminal: reads what the program writes until the query is

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -283,6 +284,12 @@ TEST(TerminalScreen, PcColoursMapToTheirAnsiAndNearest256Numbers) {
   EXPECT_EQ(SgrParameters(0x0E, 0x8E, ColourDepth::Sixteen), "5");
   EXPECT_EQ(SgrParameters(0x8E, 0x1E, ColourDepth::Sixteen), "25;44");
   EXPECT_EQ(SgrParameters(0x17, 0x17, ColourDepth::Direct), "");
+  // Without colours a rendition ends by a reset, the rest set again.
+  EXPECT_EQ(SgrParameters(0x8E, 0x0E, ColourDepth::None), "0;1");
+  EXPECT_EQ(SgrParameters(0x8E, 0x87, ColourDepth::None), "0;5");
+  EXPECT_EQ(SgrParameters(0x0E, 0x07, ColourDepth::None), "0");
+  EXPECT_EQ(SgrParameters(0x07, 0x8E, ColourDepth::None), "1;5");
+  EXPECT_EQ(SgrParameters(0x0E, 0x1F, ColourDepth::None), "");
 }
 
 // Rows 1 to H-1 filled with their numbers, row H a status line.
@@ -392,6 +399,160 @@ TEST(TerminalScreen, ErasesBlanksOnlyWhereTheTerminalErasesInColour) {
     } else {
       EXPECT_GE(std::count(text.begin(), text.end(), ' '), 80 * 25 - 1);
     }
+  }
+}
+
+// The answer reader's question mark and blank behind the prompt, and the
+// cursor where the answer goes.
+void AskForAnswer(TerminalScreen& screen) {
+  Console console{screen};
+  console.row = 18;
+  console.write("? ", 0x01, 37);
+  screen.placeCursor({18, 39});
+}
+
+int CountOf(std::string_view out, const std::regex& sequence) {
+  return static_cast<int>(std::distance(
+      std::cregex_iterator(out.data(), out.data() + out.size(), sequence),
+      std::cregex_iterator()));
+}
+
+TEST(TerminalScreen, DrawsAWholeScreenAsOneEraseAndItsTextRuns) {
+  const std::regex erase("\x1b\\[[0-9]*[JKX]");
+  const std::regex colour("\x1b\\[[0-9;]*m");
+  for (ColourDepth depth : kDepths) {
+    SCOPED_TRACE(DepthName(depth));
+    TerminalScreen screen({80, 25}, Traits(depth, true));
+    VtermScreen vterm(25, 80);
+    vterm.feed("$ some shell output\r\n");
+    DrawMenu(screen);
+    AskForAnswer(screen);
+    std::string out = screen.update();
+    vterm.feed(out);
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(out.find("\x1b[2J"), out.rfind("\x1b[2J"));
+    EXPECT_EQ(CountOf(out, erase), 1) << "one erase of the display";
+    // The erase's colour serves the title; then the credit line, the
+    // choices and the prompt each change it once (without colours the
+    // prompt looks as the choices do).
+    const int changes = depth == ColourDepth::None ? 3 : 4;
+    EXPECT_EQ(CountOf(out, colour), changes);
+    // Blanks in the choices' colour look like the erased ones.
+    EXPECT_EQ(TextBytes(out).find("                <1>"), std::string::npos);
+
+    // After a launched program the same draw again, over what it left.
+    vterm.feed(screen.handOver({18, 39}));
+    vterm.feed("\x1b[44mchild\r\n");
+    screen.forgetDisplay();
+    DrawMenu(screen);
+    AskForAnswer(screen);
+    out = screen.update();
+    vterm.feed(out);
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(CountOf(out, erase), 1);
+    EXPECT_EQ(CountOf(out, colour), changes);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TerminalScreen, AnEditOfTheAnswerSendsLittleMoreThanItsGlyphs) {
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    TerminalScreen screen({80, c.height}, Traits(c.depth, c.bce));
+    VtermScreen vterm(c.height, 80);
+    DrawMenu(screen);
+    AskForAnswer(screen);
+    vterm.feed(screen.update());
+    const auto type = [&](std::string_view text, int column) {
+      Console console{screen};
+      console.row = 18;
+      console.write(text, 0x01, column);
+    };
+    const auto expectUpdate = [&](std::string_view bytes, int cursorColumn) {
+      const std::string out = screen.update();
+      vterm.feed(out);
+      EXPECT_EQ(out, bytes);
+      EXPECT_EQ(vterm.cursorColumn(), cursorColumn);
+      ExpectShowsCells(vterm, screen, 18, 18);
+    };
+    // Without erasing in colour the cell under the cursor is sent last, in
+    // the colour of the clear screen, so the first key brings its own.
+    type("5", 39);
+    screen.placeCursor({18, 40});
+    std::string out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(TextBytes(out), "5");
+    EXPECT_EQ(out.find("\x1b[?25"), std::string::npos) << "cursor left alone";
+    if (c.bce) {
+      EXPECT_EQ(out, "5");
+    }
+    type("6", 40);
+    screen.placeCursor({18, 41});
+    expectUpdate("6", 41);
+    type(" ", 40);  // Backspace
+    screen.placeCursor({18, 40});
+    expectUpdate("\b \b", 40);
+    type("234", 40);
+    screen.placeCursor({18, 43});
+    expectUpdate("234", 43);
+    type("    ", 39);  // the Esc clear of four characters
+    screen.placeCursor({18, 39});
+    out = screen.update();
+    vterm.feed(out);
+    EXPECT_LE(out.size(), 12u) << out;
+    EXPECT_EQ(vterm.rowText(18), "  Make A Selection [1 2 3 4 5 6 7 8]?");
+    EXPECT_EQ(vterm.cursorColumn(), 39);
+    ExpectShowsCells(vterm, screen, 18, 18);
+    // Where the terminal erases in colour, a long answer clears as cheaply.
+    const std::string longAnswer(40, 'x');
+    type(longAnswer, 39);
+    screen.placeCursor({18, 79});
+    vterm.feed(screen.update());
+    type(std::string(40, ' '), 39);
+    screen.placeCursor({18, 39});
+    out = screen.update();
+    vterm.feed(out);
+    if (c.bce) {
+      EXPECT_LE(out.size(), 12u) << out;
+    }
+    EXPECT_EQ(vterm.rowText(18), "  Make A Selection [1 2 3 4 5 6 7 8]?");
+    EXPECT_EQ(vterm.cursorColumn(), 39);
+    ExpectShowsCells(vterm, screen, 18, 18);
+    // The colour stays right for the next answer.
+    type("7", 39);
+    screen.placeCursor({18, 40});
+    expectUpdate("7", 40);
+    if (HasFailure()) return;
+  }
+}
+
+// Some terminals draw the cursor in its cell's text colour: a blank that
+// looks like the one shown elsewhere must still be sent where the cursor
+// stands on it.
+TEST(TerminalScreen, KeepsTheCellUnderTheCursorInItsOwnColours) {
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    TerminalScreen screen({80, c.height}, Traits(c.depth, c.bce));
+    VtermScreen vterm(c.height, 80);
+    Console{screen}.clear(0x0E);
+    screen.hideCursor();
+    vterm.feed(screen.update());
+    const std::uint8_t blank = ' ';
+    screen.writeCells({5, 10}, &blank, 1, 0x01);
+    screen.writeCells({5, 12}, &blank, 1, 0x01);
+    EXPECT_EQ(TextBytes(screen.update()), "") << "a blank on black is a blank";
+    screen.placeCursor({5, 10});
+    screen.showCursor(CursorShape::Overwrite);
+    vterm.feed(screen.update());
+    ExpectColour(vterm.cell(5, 10).foreground, 1, c.depth, "under the cursor");
+    EXPECT_EQ(vterm.cursorColumn(), 10);
+    // Moving on to the other one sends it too.
+    screen.placeCursor({5, 12});
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen, 5, 5);
+    ExpectColour(vterm.cell(5, 12).foreground, 1, c.depth, "under the cursor");
+    EXPECT_EQ(vterm.cursorColumn(), 12);
+    if (HasFailure()) return;
   }
 }
 
@@ -697,8 +858,9 @@ TEST(TerminalScreen, AColourlessTerminalGetsOnlyWhatItHas) {
     out += screen.restore({19, 1});
 
     std::set<std::string> allowed = {"0", ""};
-    if (c.bold) allowed.insert({"1", "22"});
-    if (c.blink) allowed.insert({"5", "25"});
+    // Not 22 or 25: ending one takes a reset on such terminals.
+    if (c.bold) allowed.insert("1");
+    if (c.blink) allowed.insert("5");
     for (const std::string& sequence : ControlSequences(out)) {
       if (sequence.starts_with("?25")) {
         EXPECT_TRUE(c.visibility) << sequence;

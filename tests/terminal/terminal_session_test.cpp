@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <dirent.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -17,6 +16,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/posix/keyboard.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -46,25 +46,25 @@ termios UnusualSettings(termios t) {
   return t;
 }
 
-// Reads one byte from the terminal, waking for signals: a continue after a
-// stop and a new size are reported to the test as they come.
-int ReadByteReporting(TerminalSession& session) {
-  for (;;) {
-    // A signal that lands between a look at the flags and the poll would
-    // wait for the next byte: the poll times out now and then to look again.
-    pollfd p{session.fd(), POLLIN, 0};
-    const int ready = poll(&p, 1, 20);
-    if (session.takeResumed()) session.write("<resumed>");
-    if (session.takeSizeChanged()) {
-      const ScreenSize size = session.size();
-      session.write("<size " + std::to_string(size.width) + "x" +
-                    std::to_string(size.height) + ">");
-    }
-    if (ready <= 0) continue;
-    unsigned char byte = 0;
-    if (read(session.fd(), &byte, 1) != 1) return -1;
-    return byte;
+// A continue after a stop and a new size, told to the test as taken.
+void ReportFlags(TerminalSession& session) {
+  if (session.takeResumed()) session.write("<resumed>");
+  if (session.takeSizeChanged()) {
+    const ScreenSize size = session.size();
+    session.write("<size " + std::to_string(size.width) + "x" +
+                  std::to_string(size.height) + ">");
   }
+}
+
+// Waits for one key as the program does, reporting the flags whenever a
+// signal wakes the wait. The key's character code is the answer, -1 a
+// hang-up.
+int ReadKeyReporting(TerminalSession& session) {
+  Keyboard keyboard(
+      session.fd(), TextEncoding::Utf8, [&session] { ReportFlags(session); },
+      session.wakeFd());
+  const KeyEvent event = keyboard.readKey();
+  return event.status == KeyStatus::HangUp ? -1 : event.key.character;
 }
 
 // The program's life in small: take everything, say so, wait for a key,
@@ -79,7 +79,7 @@ int OwnTheTerminalUntilAKey() {
   session.setGiveBackBytes(kGiveBack);
   session.write(session.modesOn());
   session.write("<ready>");
-  const int key = ReadByteReporting(session);
+  const int key = ReadKeyReporting(session);
   session.restoreTerminal();
   session.restoreSignals();
   return key;
@@ -253,7 +253,7 @@ TEST_F(TerminalSessionTest, EmptyGiveBackBytesStillSwitchTheModesOff) {
     session.setGiveBackBytes({});
     session.write(session.modesOn());
     session.write("<ready>");
-    return ReadByteReporting(session);
+    return ReadKeyReporting(session);
   });
   ASSERT_TRUE(pty.waitForOutput("<ready>"));
   pty.signal(SIGTERM);
@@ -305,6 +305,61 @@ TEST_F(TerminalSessionTest, NewSizeIsReportedOnce) {
             std::string::npos);
 }
 
+// The signal lands after the last look at the flags and before the wait
+// begins: raise() runs its handler before it returns, so there is no signal
+// left to break into the wait, only the flag and the wake it leaves.
+int SignalJustBeforeTheKeyWait(int number) {
+  TerminalSession session;
+  session.open();
+  session.takeSignals();
+  session.takeTerminal();
+  session.write("<ready>");
+  raise(number);
+  const int key = ReadKeyReporting(session);
+  session.restoreTerminal();
+  session.restoreSignals();
+  return key;
+}
+
+struct LateSignal {
+  std::string_view name;
+  int number;
+  std::string_view report;
+  friend void PrintTo(const LateSignal& late, std::ostream* out) {
+    *out << late.name;
+  }
+};
+
+class SignalBeforeTheWait : public TerminalSessionTest,
+                            public ::testing::WithParamInterface<LateSignal> {};
+
+TEST_P(SignalBeforeTheWait, WakesTheWaitWithoutAKey) {
+  const LateSignal late = GetParam();
+  pty.startFunction([&] { return SignalJustBeforeTheKeyWait(late.number); });
+  ASSERT_TRUE(pty.waitForOutput("<ready>"));
+  if (late.number == SIGTSTP) {
+    ASSERT_TRUE(pty.waitForExit(PtySession::kTimeout, true).stopped);
+    pty.signal(SIGCONT);
+  }
+  EXPECT_TRUE(pty.waitForOutput(late.report)) << "seen only after a key";
+  pty.send("q");
+  const ExitStatus status = pty.waitForExit();
+  ASSERT_TRUE(status.exited) << Describe(status);
+  EXPECT_EQ(status.code, 'q');
+}
+
+constexpr LateSignal kLateSignals[] = {
+    {"Resize", SIGWINCH, "<size 80x25>"},
+    {"Continue", SIGCONT, "<resumed>"},
+    {"StopThenContinue", SIGTSTP, "<resumed>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(JustBeforeTheWait, SignalBeforeTheWait,
+                         ::testing::ValuesIn(kLateSignals),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(TerminalSessionStart, SignalIgnoredAtStartStaysIgnoredAlsoForTheChild) {
   PtyOptions options;
   options.ignoredSignals = {SIGHUP};
@@ -315,7 +370,7 @@ TEST(TerminalSessionStart, SignalIgnoredAtStartStaysIgnoredAlsoForTheChild) {
     session.takeSignals();
     session.takeTerminal();
     session.write("<ready>");
-    const int key = ReadByteReporting(session);
+    const int key = ReadKeyReporting(session);
     const bool hupToDefault = sigismember(&session.signalsToDefault(), SIGHUP);
     const bool intToDefault = sigismember(&session.signalsToDefault(), SIGINT);
     session.restoreTerminal();
@@ -345,7 +400,7 @@ TEST_F(TerminalSessionTest, LentForALaunchAndTakenBackAfterwards) {
     session.reclaimSignals();
     session.reclaimTerminal();
     session.write("<reclaimed>");
-    const int key = ReadByteReporting(session);
+    const int key = ReadKeyReporting(session);
     session.restoreTerminal();
     return key;
   });

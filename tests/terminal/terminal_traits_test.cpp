@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -221,10 +222,24 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
   EXPECT_FALSE(ReadTerminfo("").found);
 }
 
+TEST(TerminalTraits, TakesTheCodesetFromTheLocaleName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C.UTF-8", "UTF-8"},         {"en_US.utf8", "utf8"},
+      {"de_DE.UTF-8@euro", "UTF-8"}, {"sr_RS@latin", ""},
+      {"C", ""},                    {"POSIX", ""},
+      {"", ""},                     {"ja_JP.eucJP", "eucJP"},
+  };
+  for (const auto& [name, codeset] : cases) {
+    EXPECT_EQ(LocaleCodeset(name), codeset) << name;
+  }
+}
+
 TEST(TerminalTraits, DetectsFromTheEnvironment) {
   if (!ReadTerminfo("linux").found) GTEST_SKIP() << "no linux entry";
   const char* oldTerm = std::getenv("TERM");
   const std::string savedTerm = oldTerm == nullptr ? "" : oldTerm;
+  const char* oldLang = std::getenv("LANG");
+  const std::string savedLang = oldLang == nullptr ? "" : oldLang;
   setenv("TERM", "linux", 1);
   setenv("COLORTERM", "truecolor", 1);
   setenv("LC_ALL", "C", 1);
@@ -232,8 +247,25 @@ TEST(TerminalTraits, DetectsFromTheEnvironment) {
   EXPECT_EQ(traits.colours, ColourDepth::Direct);
   EXPECT_FALSE(traits.utf8);
   EXPECT_TRUE(traits.backgroundColourErase);
+  // LC_ALL wins over LC_CTYPE, which wins over LANG; an empty one counts
+  // as unset.
+  setenv("LC_ALL", "", 1);
+  setenv("LC_CTYPE", "C.UTF-8", 1);
+  setenv("LANG", "C", 1);
+  EXPECT_TRUE(DetectTerminalTraits().utf8);
+  setenv("LC_ALL", "POSIX", 1);
+  EXPECT_FALSE(DetectTerminalTraits().utf8);
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  setenv("LANG", "en_GB.UTF-8", 1);
+  EXPECT_TRUE(DetectTerminalTraits().utf8);
   unsetenv("COLORTERM");
   unsetenv("LC_ALL");
+  if (oldLang == nullptr) {
+    unsetenv("LANG");
+  } else {
+    setenv("LANG", savedLang.c_str(), 1);
+  }
   if (oldTerm == nullptr) {
     unsetenv("TERM");
   } else {

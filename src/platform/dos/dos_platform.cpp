@@ -182,6 +182,8 @@ LaunchResult DosPlatform::runInterpreter(std::string_view interpreter,
   // The tail: count, "/C", a blank, the line and a carriage return; the
   // empty line gives the count 0 and the carriage return alone.
   std::size_t at = 1;
+  if (commandLine.size() > kLongestCommandLine)
+    return LaunchResult::CouldNotStart;
   if (!commandLine.empty()) {
     commandTail_[at++] = '/';
     commandTail_[at++] = 'C';

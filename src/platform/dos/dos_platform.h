@@ -14,6 +14,10 @@ class DosPlatform final : public Platform {
  public:
   // An environment entry longer than this reaches the core cut to it.
   static constexpr std::size_t kLongestEntry = 255;
+  // The longest command line a launch takes, as the launcher allows: its
+  // tail (count, "/C ", the line, carriage return) is then 129 bytes, one
+  // more than the child's program segment prefix keeps.
+  static constexpr std::size_t kLongestCommandLine = 124;
 
   ScreenSize takeScreenSize() override { return screen_.size(); }
   void writeCells(ScreenPosition at, const std::uint8_t* characters,
@@ -88,7 +92,7 @@ class DosPlatform final : public Platform {
   // The launch's storage: the interpreter's path with its NUL, the command
   // tail, the two FCB areas and the EXEC parameter block.
   char path_[kLongestEntry + 1];
-  std::uint8_t commandTail_[128];
+  std::uint8_t commandTail_[1 + 3 + kLongestCommandLine + 1];
   std::uint8_t firstFcb_[16];
   std::uint8_t secondFcb_[16];
   std::uint16_t execBlock_[7];

@@ -31,8 +31,10 @@ std::int64_t monotonicMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-Keyboard::Keyboard(int fd, TextEncoding encoding, std::function<void()> onWake)
+Keyboard::Keyboard(int fd, TextEncoding encoding, std::function<void()> onWake,
+                   int wakeFd)
     : fd_(fd),
+      wakeFd_(wakeFd),
       decoder_(encoding),
       onWake_(std::move(onWake)),
       clock_(monotonicMilliseconds) {}
@@ -105,22 +107,34 @@ std::optional<ScreenPosition> Keyboard::queryCursorPosition(
   return report_;
 }
 
+// A wake is left in its pipe for the next wait to drain, and keys come
+// before it: a look without waiting must not lose either.
 Keyboard::Wait Keyboard::pollOnce(int timeoutMilliseconds) {
-  pollfd p{fd_, POLLIN, 0};
-  const int n = poll(&p, 1, timeoutMilliseconds);
+  pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  const int n = poll(p, 2, timeoutMilliseconds);  // poll skips an fd of -1
   if (n < 0) return errno == EINTR ? Wait::Interrupted : Wait::HungUp;
   if (n == 0) return Wait::TimedOut;
   // Bytes still to read come first; POLLHUP alone means nothing more will.
-  if (p.revents & POLLIN) return Wait::Ready;
-  return Wait::HungUp;
+  if (p[0].revents & POLLIN) return Wait::Ready;
+  if (p[0].revents != 0) return Wait::HungUp;
+  return Wait::Woken;
 }
 
 Keyboard::Wait Keyboard::waitForInput(std::optional<std::int64_t> until) {
   for (;;) {
     const Wait wait =
         pollOnce(until ? millisecondsBetween(clock_(), *until) : -1);
-    if (wait != Wait::Interrupted) return wait;
+    if (wait != Wait::Interrupted && wait != Wait::Woken) return wait;
+    // Drained before the hook looks at the flags: a signal during the hook
+    // leaves a byte that wakes the next poll.
+    if (wait == Wait::Woken) drainWakes();
     if (onWake_) onWake_();
+  }
+}
+
+void Keyboard::drainWakes() {
+  char bytes[64];
+  while (read(wakeFd_, bytes, sizeof bytes) > 0) {
   }
 }
 

@@ -19,9 +19,11 @@ class Keyboard {
  public:
   // `onWake` runs whenever a signal breaks into a wait (SIGCONT, SIGWINCH
   // and the like), so the caller can act on the flag its handler set before
-  // the wait goes on.
+  // the wait goes on. A signal that came just before the wait began breaks
+  // into nothing: its handler also makes `wakeFd` readable, which every wait
+  // watches, drains and answers with `onWake` the same way.
   explicit Keyboard(int fd, TextEncoding encoding = TextEncoding::Utf8,
-                    std::function<void()> onWake = {});
+                    std::function<void()> onWake = {}, int wakeFd = -1);
 
   // Waits for one whole key. Once the terminal has hung up (a read gives 0
   // bytes or EIO, or poll says POLLHUP) it answers HangUp at once, and on
@@ -60,16 +62,25 @@ class Keyboard {
   }
 
  private:
-  enum class Wait : std::uint8_t { Ready, TimedOut, Interrupted, HungUp };
+  // Woken: nothing to read, but the wake descriptor is readable.
+  enum class Wait : std::uint8_t {
+    Ready,
+    TimedOut,
+    Interrupted,
+    Woken,
+    HungUp
+  };
 
   Wait pollOnce(int timeoutMilliseconds);
   Wait waitForInput(std::optional<std::int64_t> until);
   void readAvailable();
+  void drainWakes();
   void decodeHeld();
   void queue(const Decoded& decoded);
   void settleIfDue();
 
   int fd_;
+  int wakeFd_;
   KeyDecoder decoder_;
   std::function<void()> onWake_;
   Clock clock_;

@@ -76,7 +76,7 @@ PosixPlatform::PosixPlatform()
     : screen_(
           MakeScreen(bounded(opened(session_).size()), DetectTerminalTraits())),
       keyboard_(session_.fd(), encodingOf(screen_->traits()),
-                [this] { flush(); }) {
+                [this] { flush(); }, session_.wakeFd()) {
   if (teletype() || !screen_->traits().bracketedPaste) session_.leaveModesOff();
 }
 

@@ -133,10 +133,13 @@ std::string SgrParameters(std::optional<std::uint8_t> from, std::uint8_t to,
   const Rendition next = RenditionOf(to, depth, bold, blink);
   // From a reset: bold and blink are off, the colours the terminal's own.
   Rendition now;
+  if (from) now = RenditionOf(*from, depth, bold, blink);
+  // A terminal without colours may have no way to end bold or blinking but
+  // a reset (a VT100 knows neither 22 nor 25): what stays is set again.
+  const bool endsOne = (now.bold && !next.bold) || (now.blink && !next.blink);
   std::string out;
-  if (from) {
-    now = RenditionOf(*from, depth, bold, blink);
-  } else {
+  if (!from || (depth == ColourDepth::None && endsOne)) {
+    now = Rendition{};
     out = "0";
   }
   if (next.bold != now.bold) AddParameter(out, next.bold ? "1" : "22");

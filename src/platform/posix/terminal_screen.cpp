@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_screen.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/terminal_colours.h"
@@ -16,6 +17,7 @@ constexpr std::string_view kCursorHidden = "\x1b[?25l";
 constexpr std::string_view kResetRegion = "\x1b[r";
 constexpr std::string_view kResetAttributes = "\x1b[0m";
 constexpr std::string_view kEraseToEndOfRow = "\x1b[K";
+constexpr std::string_view kEraseDisplay = "\x1b[2J";
 // DECSC/DECRC: keep the cursor where foreign output left it across a reset
 // of the scroll region.
 constexpr std::string_view kSaveCursor =
@@ -29,6 +31,17 @@ constexpr std::string_view kRestoreCursor =
 // in the current background).
 constexpr int kShortestErasedRowEnd = 4;
 constexpr int kShortestErasedRun = 12;
+// A run that is the last change on its row (a cleared answer line) leaves
+// the cursor at its start when erased, where it is wanted next.
+constexpr int kShortestErasedLastRun = 3;
+
+// A draw this short reaches the terminal in one read, so the cursor cannot
+// be seen on its way; only longer ones hide it while they draw.
+constexpr std::size_t kLongestDrawWithCursorShown = 32;
+
+// Backspace moves one column left on every terminal in use; a few of them
+// are shorter than CUB.
+constexpr int kLongestBackspaceRun = 3;
 
 // DECSCUSR parameter for each shape: the PC's cursor blinks, so the
 // blinking forms; Overwrite the thin line, Insert the half cell, for which a
@@ -54,6 +67,16 @@ void AppendCsi(std::string& out, std::string_view parameters, char final) {
 std::string Number(int value) { return std::to_string(value); }
 
 std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
+std::uint8_t Background(std::uint8_t attribute) { return attribute & 0x70; }
+
+// A blank shows only its background: its text colour and blinking cannot be
+// seen (but by the cursor, which the caller keeps apart).
+bool LooksAlike(Cell shown, Cell wanted) {
+  return shown == wanted ||
+         (ShowsBlank(shown.character) && ShowsBlank(wanted.character) &&
+          Background(shown.attribute) == Background(wanted.attribute));
+}
 
 }  // namespace
 
@@ -191,10 +214,23 @@ void TerminalScreen::forgetDisplay() {
 
 // --- drawing ---------------------------------------------------------------
 
+// The cell under the shown cursor must be exact, since some terminals draw
+// the cursor in the cell's text colour; none while the terminal's cursor is
+// where something else left it.
+std::optional<std::size_t> TerminalScreen::cursorCell() const {
+  if (!cursorVisible_ || cursorElsewhere_) return std::nullopt;
+  const ScreenPosition at = clamp(cursor_);
+  return index(at.row, at.column);
+}
+
+bool TerminalScreen::showsAsWanted(std::size_t i, Cell shown) const {
+  return i == cursorCell() ? shown == cells_[i] : LooksAlike(shown, cells_[i]);
+}
+
 bool TerminalScreen::needsSending(std::size_t i) const {
   const Shown& shown = shown_[i];
   return shown.knowledge == Knowledge::Owed ||
-         (shown.knowledge == Knowledge::Known && shown.cell != cells_[i]);
+         (shown.knowledge == Knowledge::Known && !showsAsWanted(i, shown.cell));
 }
 
 bool TerminalScreen::drawingNeeded() const {
@@ -221,20 +257,55 @@ void TerminalScreen::takeModes(std::string& out) {
   modesTaken_ = true;
   // A launched program may have left a scroll region (one that crashed in
   // the middle of scrolling, say); every line end of the next draw would
-  // scroll inside it. The cursor stays where it was left.
+  // scroll inside it. The cursor stays where it was left, unless the
+  // program places it anyway.
   if (regionUnknown_) {
-    out += kSaveCursor;
+    if (cursorElsewhere_) out += kSaveCursor;
     out += kResetRegion;
-    out += kRestoreCursor;
+    if (cursorElsewhere_) {
+      out += kRestoreCursor;
+    } else {
+      shownCursor_ = ScreenPosition{1, 1};
+    }
     regionUnknown_ = false;
   }
 }
 
 void TerminalScreen::drawAll(std::string& out) {
   if (!drawingNeeded()) return;
-  setCursorVisible(out, false);  // no cursor jumping about while drawing
-  drawScrolls(out);
-  for (int row = 1; row <= size_.height; ++row) drawRow(out, row);
+  // No cursor jumping about while drawing; whether it could be seen at all
+  // is known once the draw's length is.
+  std::string draw;
+  if (!eraseDisplay(draw)) drawScrolls(draw);
+  for (int row = 1; row <= size_.height; ++row) drawRow(draw, row);
+  if (draw.size() > kLongestDrawWithCursorShown) setCursorVisible(out, false);
+  out += draw;
+}
+
+// When every cell is to be sent and the terminal erases in colour, one
+// erase of the display in the commonest blank colour leaves only the text
+// to send. Pending scrolls are moot then.
+bool TerminalScreen::eraseDisplay(std::string& out) {
+  if (!traits_.backgroundColourErase) return false;
+  // A screen at the largest size the program uses may be the corner of a
+  // larger terminal, whose rest is not the program's to erase.
+  if (size_.width >= kLargestScreen.width ||
+      size_.height >= kLargestScreen.height) {
+    return false;
+  }
+  std::array<int, 256> blanks{};
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (!needsSending(i)) return false;
+    if (ShowsBlank(cells_[i].character)) ++blanks[cells_[i].attribute];
+  }
+  const auto commonest = static_cast<std::uint8_t>(
+      std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  setAttribute(out, commonest);
+  out += kEraseDisplay;
+  std::fill(shown_.begin(), shown_.end(),
+            Shown{Knowledge::Known, {0x20, commonest}});
+  scrolls_.clear();
+  return true;
 }
 
 void TerminalScreen::drawScrolls(std::string& out) {
@@ -285,9 +356,11 @@ int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
   if (!traits_.backgroundColourErase) return 0;
   const int length = blankRunLength(row, column);
   const bool toRowEnd = column + length > size_.width;
-  if (length < (toRowEnd ? kShortestErasedRowEnd : kShortestErasedRun)) {
-    return 0;
-  }
+  const int shortest = toRowEnd ? kShortestErasedRowEnd
+                       : lastChangeOnRow(row, column + length)
+                           ? kShortestErasedLastRun
+                           : kShortestErasedRun;
+  if (length < shortest) return 0;
   moveTo(out, row, column);
   setAttribute(out, cells_[index(row, column)].attribute);
   if (toRowEnd) {
@@ -301,12 +374,25 @@ int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
   return length;
 }
 
+// Whether nothing from `column` to the end of the row needs sending.
+bool TerminalScreen::lastChangeOnRow(int row, int column) const {
+  for (int c = column; c <= size_.width; ++c) {
+    if (needsSending(index(row, c))) return false;
+  }
+  return true;
+}
+
 void TerminalScreen::sendCell(std::string& out, int row, int column) {
   const std::size_t i = index(row, column);
   moveTo(out, row, column);
-  setAttribute(out, cells_[i].attribute);
-  appendGlyph(out, cells_[i].character);
-  shown_[i] = {Knowledge::Known, cells_[i]};
+  Cell sent = cells_[i];
+  if (!shownAttribute_ ||
+      !showsAsWanted(i, {sent.character, *shownAttribute_})) {
+    setAttribute(out, sent.attribute);
+  }
+  sent.attribute = *shownAttribute_;
+  appendGlyph(out, sent.character);
+  shown_[i] = {Knowledge::Known, sent};
   // Past the last column terminals disagree about where the cursor is.
   if (column < size_.width) {
     shownCursor_ = ScreenPosition{row, column + 1};
@@ -342,6 +428,10 @@ std::string TerminalScreen::restore(ScreenPosition cursor) {
 
 std::string TerminalScreen::giveBack(ScreenPosition cursor, CursorShape shape) {
   std::string out;
+  if (!cursorElsewhere_) {
+    cursor_ = clamp(cursor);
+    cursorVisible_ = true;  // so the cell it shows on is drawn exactly
+  }
   drawAll(out);
   if (cursorElsewhere_) {
     out += kSaveCursor;
@@ -443,50 +533,64 @@ void TerminalScreen::followForeignMove(unsigned char byte) {
 void TerminalScreen::moveTo(std::string& out, int row, int column) {
   const ScreenPosition target{row, column};
   if (shownCursor_ == target) return;
+  Move best{row == 1 && column == 1
+                ? std::string(kCsi) + "H"
+                : std::string(kCsi) +
+                      (column == 1 ? Number(row)
+                                   : Number(row) + ";" + Number(column)) +
+                      "H",
+            0};
+  const auto consider = [&best](std::string_view prefix, Move move) {
+    move.bytes.insert(0, prefix);
+    if (move.bytes.size() < best.bytes.size()) best = std::move(move);
+  };
   if (shownCursor_ && shownCursor_->row == row) {
-    moveWithinRow(out, row, column);
-  } else if (shownCursor_ && shownCursor_->row + 1 == row && column == 1) {
-    out += "\r\n";  // never from the last row, so it cannot scroll
-  } else if (row == 1 && column == 1) {
-    AppendCsi(out, "", 'H');
-  } else {
-    AppendCsi(out,
-              column == 1 ? Number(row) : Number(row) + ";" + Number(column),
-              'H');
+    consider("", moveWithinRow(row, shownCursor_->column, column));
+  } else if (shownCursor_ && shownCursor_->row + 1 == row) {
+    // Never from the last row, so it cannot scroll.
+    consider("\r\n", moveWithinRow(row, 1, column));
+  }
+  out += best.bytes;
+  for (int c = column - best.rewritten; c < column; ++c) {
+    const std::size_t i = index(row, c);
+    shown_[i] = {Knowledge::Known, {cells_[i].character, *shownAttribute_}};
   }
   shownCursor_ = target;
 }
 
-void TerminalScreen::moveWithinRow(std::string& out, int row, int column) {
-  const int from = shownCursor_->column;
-  if (column == 1) {
-    out += '\r';
-  } else if (column > from) {
-    if (rewriteGap(out, row, column)) return;
-    AppendCsi(out, column - from == 1 ? "" : Number(column - from), 'C');
-  } else {
-    AppendCsi(out, from - column == 1 ? "" : Number(from - column), 'D');
+TerminalScreen::Move TerminalScreen::moveWithinRow(int row, int from,
+                                                   int to) const {
+  if (to == from) return {};
+  if (to == 1) return {"\r", 0};
+  if (to < from) {
+    if (from - to <= kLongestBackspaceRun) {
+      return {std::string(static_cast<std::size_t>(from - to), '\b'), 0};
+    }
+    return {std::string(kCsi) + Number(from - to) + "D", 0};
   }
+  Move forward{std::string(kCsi) + (to - from == 1 ? "" : Number(to - from)) +
+                   "C",
+               0};
+  std::string gap;
+  if (rewriteGap(gap, row, from, to) && gap.size() <= forward.bytes.size()) {
+    return {std::move(gap), to - from};
+  }
+  return forward;
 }
 
-// Writes the known cells between the cursor and `toColumn` again when that
-// is shorter than a cursor move and needs no colour change.
-bool TerminalScreen::rewriteGap(std::string& out, int row, int toColumn) {
-  const int from = shownCursor_->column;
-  const std::size_t moveLength = 3 + Number(toColumn - from).size();
-  std::size_t length = 0;
+// The cells between `from` and `toColumn` written again in the colour the
+// terminal is set to, where that leaves them as the program wants them.
+bool TerminalScreen::rewriteGap(std::string& out, int row, int from,
+                                int toColumn) const {
+  if (!shownAttribute_) return false;
   for (int c = from; c < toColumn; ++c) {
-    const Shown& shown = shown_[index(row, c)];
-    if (shown.knowledge != Knowledge::Known ||
-        shown.cell != cells_[index(row, c)] ||
-        shownAttribute_ != shown.cell.attribute) {
+    const std::size_t i = index(row, c);
+    if (shown_[i].knowledge == Knowledge::Unknown ||
+        !showsAsWanted(i, {cells_[i].character, *shownAttribute_})) {
       return false;
     }
-    length += glyphLength(shown.cell.character);
+    appendGlyph(out, cells_[i].character);
   }
-  if (length > moveLength) return false;
-  for (int c = from; c < toColumn; ++c)
-    appendGlyph(out, cells_[index(row, c)].character);
   return true;
 }
 

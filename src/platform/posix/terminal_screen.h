@@ -92,21 +92,31 @@ class TerminalScreen final : public ScreenRenderer {
   void forgetAll();
   void shiftRowsUp(int top, int bottom);
   bool drawingNeeded() const;
+  std::optional<std::size_t> cursorCell() const;
+  bool showsAsWanted(std::size_t i, Cell shown) const;
   bool needsSending(std::size_t i) const;
 
   void drawAll(std::string& out);
+  bool eraseDisplay(std::string& out);
   void drawScrolls(std::string& out);
   void drawRow(std::string& out, int row);
   int blankRunLength(int row, int column) const;
+  bool lastChangeOnRow(int row, int column) const;
   int drawBlankRun(std::string& out, int row, int column);
   void sendCell(std::string& out, int row, int column);
   void drawCursor(std::string& out);
   void sendBells(std::string& out);
   std::string giveBack(ScreenPosition cursor, CursorShape shape);
 
+  // A cursor move's bytes, and how many cells before the target they write
+  // again on the way.
+  struct Move {
+    std::string bytes;
+    int rewritten = 0;
+  };
   void moveTo(std::string& out, int row, int column);
-  void moveWithinRow(std::string& out, int row, int column);
-  bool rewriteGap(std::string& out, int row, int toColumn);
+  Move moveWithinRow(int row, int from, int to) const;
+  bool rewriteGap(std::string& out, int row, int from, int toColumn) const;
   void setAttribute(std::string& out, std::uint8_t attribute);
   void setCursorShape(std::string& out, CursorShape shape);
   void setCursorVisible(std::string& out, bool visible);

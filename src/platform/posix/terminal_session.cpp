@@ -47,6 +47,8 @@ constexpr std::array<HandledSignal, 13> kSignals = {{
 // blocked, so a handler sees each change whole.
 struct HandlerState {
   volatile sig_atomic_t fd = -1;
+  // The write end of the session's wake pipe.
+  volatile sig_atomic_t wake = -1;
   // From the switch to raw mode at start to the settings given back at
   // the end: the terminal is the program's to give back.
   volatile sig_atomic_t taken = 0;
@@ -129,6 +131,16 @@ void giveTerminalBack() {
   tcsetattr(state.fd, TCSANOW, &state.found);
 }
 
+// Called once the flag is set, so that a wait which drained the pipe just
+// before is woken again to find it. A full pipe is a wake-up already: a
+// write that finds no room loses nothing.
+void wakeTheWait() {
+  if (state.wake < 0) return;
+  const char byte = 0;
+  const ssize_t written = ::write(state.wake, &byte, 1);
+  (void)written;
+}
+
 // Continued in the background (a shell's `bg`), the terminal is another
 // job's: raw mode now would be that job's settings. The SIGCONT that comes
 // with the foreground takes it. A terminal without job control has no
@@ -138,11 +150,12 @@ bool inTheBackground() {
   return foreground > 0 && foreground != getpgrp();
 }
 
-// Async-signal-safe: tcgetpgrp, getpgrp and tcsetattr.
+// Async-signal-safe: tcgetpgrp, getpgrp, tcsetattr and write(2).
 void takeTerminalAgain() {
   if (!state.taken || state.lent || inTheBackground()) return;
   tcsetattr(state.fd, TCSANOW, &state.raw);
   state.resumed = 1;
+  wakeTheWait();
 }
 
 void setDisposition(int number, void (*handler)(int)) {
@@ -218,7 +231,12 @@ void onContinueSignal(int) {
   errno = savedErrno;
 }
 
-void onResizeSignal(int) { state.sizeChanged = 1; }
+void onResizeSignal(int) {
+  const int savedErrno = errno;
+  state.sizeChanged = 1;
+  wakeTheWait();
+  errno = savedErrno;
+}
 
 struct sigaction plain(void (*handler)(int)) {
   struct sigaction action {};
@@ -303,6 +321,14 @@ void TerminalSession::open() {
   controlling_ = fd_ >= 0;
   if (fd_ < 0) fd_ = openStandardTerminal();
   state.fd = fd_;
+  // A signal that lands after the main flow looked at the flags and before
+  // it sleeps in poll would otherwise be seen only at the next key: a
+  // repaint after fg, or a resize, kept waiting for a keypress.
+  int ends[2];
+  if (fd_ >= 0 && pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeFd_ = ends[0];
+    state.wake = ends[1];
+  }
 }
 
 // /dev/tty's own device number is not the terminal's, so the controlling

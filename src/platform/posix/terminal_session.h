@@ -5,7 +5,8 @@
 // A signal that ends or stops the program gives the terminal back from its
 // handler, with async-signal-safe calls only: the bytes it writes are handed
 // to the session beforehand (setGiveBackBytes). Everything else a signal
-// causes (a new size, a repaint after a stop) is a flag the main flow takes.
+// causes (a new size, a repaint after a stop) is a flag the main flow takes,
+// and a byte on a pipe that the wait for keys watches (wakeFd).
 // Each change of hands is made with the signals blocked, so that a handler
 // always finds the state the terminal is really in.
 //
@@ -42,6 +43,10 @@ class TerminalSession {
   // program was continued after a stop, so the display must be drawn anew.
   bool takeSizeChanged();
   bool takeResumed();
+  // Readable whenever one of those flags may have been set since it was
+  // last drained: a wait that polls it as well cannot sleep through a
+  // signal that came just before it began. -1 without a terminal.
+  int wakeFd() const { return wakeFd_; }
 
   // Saves the dispositions and the mask found at start, then installs the
   // program's handlers. restoreSignals puts back exactly what was found.
@@ -100,6 +105,7 @@ class TerminalSession {
 
  private:
   int fd_ = -1;
+  int wakeFd_ = -1;
   bool controlling_ = false;
   bool modesOn_ = false;
   bool modesWanted_ = true;

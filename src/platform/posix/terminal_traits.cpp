@@ -1,11 +1,9 @@
 #include "platform/posix/terminal_traits.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <term.h>
 
 #include <cctype>
-#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -65,7 +63,24 @@ std::string_view EnvironmentValue(const char* name) {
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
+// The locale the C library would take for LC_CTYPE: the first of these that
+// is set and not empty.
+std::string_view CharacterLocaleName() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string_view value = EnvironmentValue(name);
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string_view LocaleCodeset(std::string_view localeName) {
+  const std::size_t dot = localeName.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view codeset = localeName.substr(dot + 1);
+  return codeset.substr(0, codeset.find('@'));
+}
 
 TerminalTraits TraitsFrom(const TraitsSources& sources) {
   TerminalTraits traits = kUnknownTerminal;
@@ -115,13 +130,14 @@ TerminfoAnswers ReadTerminfo(const char* term) {
 }
 
 TerminalTraits DetectTerminalTraits() {
-  std::setlocale(LC_CTYPE, "");
   const std::string term(EnvironmentValue("TERM"));
   TraitsSources sources;
   sources.term = term;
   sources.colorTerm = EnvironmentValue("COLORTERM");
   sources.noColor = EnvironmentValue("NO_COLOR");
-  sources.codeset = nl_langinfo(CODESET);
+  // Read from the name, not by setlocale: loading the locale's files would
+  // cost more than the whole first draw, for one yes or no.
+  sources.codeset = LocaleCodeset(CharacterLocaleName());
   sources.terminfo = ReadTerminfo(term.c_str());
   return TraitsFrom(sources);
 }

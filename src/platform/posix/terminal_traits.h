@@ -48,10 +48,14 @@ struct TerminfoAnswers {
 struct TraitsSources {
   std::string_view term;       // TERM; empty when unset
   std::string_view colorTerm;  // COLORTERM; empty when unset
-  std::string_view codeset;    // nl_langinfo(CODESET) of LC_CTYPE
+  std::string_view codeset;    // of the locale LC_CTYPE names
   TerminfoAnswers terminfo;
   std::string_view noColor;  // NO_COLOR; empty when unset
 };
+
+// The codeset part of a locale name ("UTF-8" of "de_DE.UTF-8@euro"); empty
+// when the name has none, as "C" and "POSIX" have not.
+std::string_view LocaleCodeset(std::string_view localeName);
 
 // The traits that follow from the sources alone; no system call.
 TerminalTraits TraitsFrom(const TraitsSources& sources);
@@ -60,7 +64,7 @@ TerminalTraits TraitsFrom(const TraitsSources& sources);
 TerminfoAnswers ReadTerminfo(const char* term);
 
 // The traits of the terminal this process runs on: TERM, COLORTERM and
-// NO_COLOR from
-// the environment, the codeset of the locale the environment names, and the
-// terminfo entry of TERM. Sets LC_CTYPE from the environment.
+// NO_COLOR from the environment, the codeset of the locale the environment
+// names for LC_CTYPE (LC_ALL, LC_CTYPE, LANG), and the terminfo entry of
+// TERM.
 TerminalTraits DetectTerminalTraits();
