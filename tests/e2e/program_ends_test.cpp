@@ -94,7 +94,7 @@ TEST_F(ProgramAtTheMenu, StopGivesTheTerminalBackAndContinueRepaintsExactly) {
 // `bg` after a stop: the terminal and its settings are the shell's while
 // the program runs in the background. Reaching for a key there stops it
 // (SIGTTIN) with the settings still the shell's, and an end meanwhile
-// gives back what it found.
+// gives back what it found without taking the foreground from the shell.
 class ProgramContinuedInTheBackground : public ProgramAtTheMenu {
  protected:
   static PtyOptions Options() {
@@ -120,12 +120,14 @@ TEST_F(ProgramContinuedInTheBackground, LeavesTheTerminalToTheShell) {
       << Describe(stopped);
   EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
 
+  const pid_t shell = pty.foregroundGroup();
   pty.signal(SIGTERM);
   pty.signal(SIGCONT);
   const ExitStatus status = pty.waitForExit();
   ASSERT_TRUE(status.signalled && status.signal == SIGTERM)
       << Describe(status);
   EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
+  EXPECT_EQ(pty.foregroundGroup(), shell) << "the shell keeps the terminal";
 }
 
 // A shell that hangs up passes SIGHUP on to its jobs; whether the program

@@ -98,7 +98,8 @@ class PtySession {
   // The pty's settings, as the program's side of it sees them.
   termios terminalSettings() const;
   void setTerminalSettings(const termios& settings);
-  // The terminal's foreground process group, as the terminal's side reads it.
+  // The terminal's foreground process group, as the terminal's side reads it;
+  // once the program has ended, as the program left it.
   pid_t foregroundGroup() const;
   // Bytes sent that nobody has read: what a shell would read after the
   // program. Reads them without waiting, the settings left as they were.
@@ -126,6 +127,7 @@ class PtySession {
   int reports_ = -1;   // the keeper's reports of the program's state
   std::optional<ExitStatus> ended_;
   std::optional<ExitStatus> stopped_;
+  std::optional<pid_t> foregroundAtEnd_;
   std::unique_ptr<VtermScreen> screen_;
   std::string output_;
 };

@@ -59,6 +59,7 @@ struct HandlerState {
   // SIGTERM or SIGHUP met while a child ran: the program ends by it after.
   volatile sig_atomic_t deferredEnd = 0;
   volatile sig_atomic_t foregroundAtStart = -1;
+  volatile sig_atomic_t session = -1;
   volatile sig_atomic_t sizeChanged = 0;
   volatile sig_atomic_t resumed = 0;
   termios found{};
@@ -118,7 +119,12 @@ void writeWithoutBlocking(int fd, const char* bytes, std::size_t count) {
 // Async-signal-safe, with SIGTTOU held off by the caller.
 void giveForegroundBack() {
   const pid_t group = state.foregroundAtStart;
-  if (group > 0 && tcgetpgrp(state.fd) != group) tcsetpgrp(state.fd, group);
+  if (group <= 0) return;
+  const pid_t now = tcgetpgrp(state.fd);
+  // The session's leader (the shell) holds it only because the program was
+  // stopped and then sent on in the background: the shell keeps it. Any
+  // other group got it from a child.
+  if (now != group && now != state.session) tcsetpgrp(state.fd, group);
 }
 
 // Async-signal-safe: tcgetpgrp, tcsetpgrp, write(2), fcntl and tcsetattr.
@@ -442,6 +448,7 @@ void TerminalSession::takeTerminal() {
   // Asked once the switch is made: a program started in the background
   // stops in it (SIGTTOU) until the shell puts it in the foreground.
   state.foregroundAtStart = controlling_ ? tcgetpgrp(fd_) : -1;
+  state.session = controlling_ ? getsid(0) : -1;
 }
 
 void TerminalSession::restoreTerminal() {
