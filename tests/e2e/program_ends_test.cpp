@@ -91,6 +91,45 @@ TEST_F(ProgramAtTheMenu, StopGivesTheTerminalBackAndContinueRepaintsExactly) {
   EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
 }
 
+// `bg` after a stop: the terminal and its settings are the shell's while
+// the program runs in the background. Reaching for a key there stops it
+// (SIGTTIN) with the settings still the shell's, and an end meanwhile
+// gives back what it found without taking the foreground from the shell.
+class ProgramContinuedInTheBackground : public ProgramAtTheMenu {
+ protected:
+  static PtyOptions Options() {
+    PtyOptions options;
+    options.shellTakesTerminalAtStop = true;
+    return options;
+  }
+  ProgramContinuedInTheBackground() : ProgramAtTheMenu(Options()) {}
+};
+
+TEST_F(ProgramContinuedInTheBackground, LeavesTheTerminalToTheShell) {
+  startAtTheMenu();
+  pty.signal(SIGTSTP);
+  ExitStatus stopped = pty.waitForExit(PtySession::kTimeout, true);
+  ASSERT_TRUE(stopped.stopped && stopped.signal == SIGTSTP)
+      << Describe(stopped);
+  ASSERT_NE(pty.foregroundGroup(), pty.pid());
+
+  pty.signal(SIGCONT);
+  pty.send("ls\r");  // a line for the shell, which the program reaches for
+  stopped = pty.waitForExit(PtySession::kTimeout, true);
+  ASSERT_TRUE(stopped.stopped && stopped.signal == SIGTTIN)
+      << Describe(stopped);
+  EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
+
+  const pid_t shell = pty.foregroundGroup();
+  pty.signal(SIGTERM);
+  pty.signal(SIGCONT);
+  const ExitStatus status = pty.waitForExit();
+  ASSERT_TRUE(status.signalled && status.signal == SIGTERM)
+      << Describe(status);
+  EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
+  EXPECT_EQ(pty.foregroundGroup(), shell) << "the shell keeps the terminal";
+}
+
 // A shell that hangs up passes SIGHUP on to its jobs; whether the program
 // meets that signal or the dead terminal first, it ends at once, never
 // waiting on a terminal that cannot answer.

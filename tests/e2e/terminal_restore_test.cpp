@@ -159,21 +159,30 @@ TEST(ProgramOnATerminalThatIsNotControlling, RunsTheMenuThereAndGivesItBack) {
 }
 
 // The text goes to the file; the terminal shows only what clear screen does.
+// The keys still come from the terminal, also where it is on standard input
+// only, as nobody's controlling terminal (setsid with the output logged).
 TEST(ProgramWithRedirectedOutput, KeepsTextOffTheTerminal) {
-  TempFile output;
-  PtyOptions options = TrueColour();
-  options.standardOutput = output.path();
-  PtySession pty(options);
-  pty.start(TDWARDEN_PATH);
-  ASSERT_TRUE(pty.waitFor([&] {
-    return output.text().ends_with(std::string(kPrompt) + "? ");
-  })) << output.text();
-  pty.send("8\r");
-  const ExitStatus status = pty.waitForExit();
-  ASSERT_TRUE(status.exited) << Describe(status);
-  EXPECT_NE(output.text().find(kFarewellTitle), std::string::npos);
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(pty.screen().rowText(row), "") << "row " << row;
+  for (const bool controlling : {true, false}) {
+    SCOPED_TRACE(controlling ? "controlling terminal" : "not controlling");
+    TempFile output;
+    PtyOptions options = TrueColour();
+    options.standardOutput = output.path();
+    options.ptyNotControlling = !controlling;
+    PtySession pty(options);
+    const termios before = pty.terminalSettings();
+    pty.start(TDWARDEN_PATH);
+    ASSERT_TRUE(pty.waitFor([&] {
+      return output.text().ends_with(std::string(kPrompt) + "? ");
+    })) << output.text();
+    pty.send("8\r");
+    const ExitStatus status = pty.waitForExit();
+    ASSERT_TRUE(status.exited && status.code == 0) << Describe(status);
+    EXPECT_NE(output.text().find(kFarewellTitle), std::string::npos)
+        << output.text();
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(pty.screen().rowText(row), "") << "row " << row;
+    }
+    EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
   }
 }
 

@@ -161,6 +161,22 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
       if (errno == EINTR) continue;
       _exit(126);
     }
+    // Before the report, so that a test told of the stop finds the shell
+    // in the foreground.
+    if (options_.shellTakesTerminalAtStop && WIFSTOPPED(status) &&
+        WSTOPSIG(status) == SIGTSTP) {
+      const int fd = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0 || tcsetpgrp(fd, getpgrp()) != 0) _exit(126);
+      ::close(fd);
+    }
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      // The foreground the program left, read before this process, the
+      // session's leader, ends and takes the terminal's session with it.
+      const int fd = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      const int end[2] = {status, fd < 0 ? -1 : tcgetpgrp(fd)};
+      if (write(report, end, sizeof end) != sizeof end) _exit(126);
+      _exit(0);
+    }
     if (write(report, &status, sizeof status) != sizeof status) _exit(126);
     if (options_.startInBackground && !broughtToForeground &&
         WIFSTOPPED(status) && WSTOPSIG(status) == SIGTTOU) {
@@ -170,7 +186,6 @@ void PtySession::runKeeper(int report, const std::function<void()>& inChild) {
       ::close(fd);
       kill(-program, SIGCONT);
     }
-    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
   }
 }
 
@@ -308,6 +323,11 @@ void PtySession::collectStatus() {
       s.signal = WTERMSIG(status);
       s.coreDumped = WCOREDUMP(status);
       ended_ = s;
+    }
+    if (ended_) {
+      int group = -1;
+      if (read(reports_, &group, sizeof group) == sizeof group)
+        foregroundAtEnd_ = group;
     } else if (WIFSTOPPED(status)) {
       s.stopped = true;
       s.signal = WSTOPSIG(status);
@@ -340,6 +360,7 @@ termios PtySession::terminalSettings() const {
 }
 
 pid_t PtySession::foregroundGroup() const {
+  if (foregroundAtEnd_) return *foregroundAtEnd_;
   pid_t group = -1;
   check(ioctl(master_, TIOCGPGRP, &group) == 0, "TIOCGPGRP");
   return group;

@@ -37,6 +37,10 @@ struct PtyOptions {
   // first change of the terminal's settings, and is then put in the
   // foreground and continued, as a shell's `fg` does.
   bool startInBackground = false;
+  // When the program stops by SIGTSTP the keeper takes the terminal's
+  // foreground for itself, as a shell does when its job stops: a SIGCONT
+  // sent then is a shell's `bg`.
+  bool shellTakesTerminalAtStop = false;
   // Signals the program starts with ignored (as under nohup); every other
   // signal starts at its default, with an empty mask.
   std::vector<int> ignoredSignals;
@@ -94,7 +98,8 @@ class PtySession {
   // The pty's settings, as the program's side of it sees them.
   termios terminalSettings() const;
   void setTerminalSettings(const termios& settings);
-  // The terminal's foreground process group, as the terminal's side reads it.
+  // The terminal's foreground process group, as the terminal's side reads it;
+  // once the program has ended, as the program left it.
   pid_t foregroundGroup() const;
   // Bytes sent that nobody has read: what a shell would read after the
   // program. Reads them without waiting, the settings left as they were.
@@ -122,6 +127,7 @@ class PtySession {
   int reports_ = -1;   // the keeper's reports of the program's state
   std::optional<ExitStatus> ended_;
   std::optional<ExitStatus> stopped_;
+  std::optional<pid_t> foregroundAtEnd_;
   std::unique_ptr<VtermScreen> screen_;
   std::string output_;
 };

@@ -59,6 +59,7 @@ struct HandlerState {
   // SIGTERM or SIGHUP met while a child ran: the program ends by it after.
   volatile sig_atomic_t deferredEnd = 0;
   volatile sig_atomic_t foregroundAtStart = -1;
+  volatile sig_atomic_t session = -1;
   volatile sig_atomic_t sizeChanged = 0;
   volatile sig_atomic_t resumed = 0;
   termios found{};
@@ -118,7 +119,12 @@ void writeWithoutBlocking(int fd, const char* bytes, std::size_t count) {
 // Async-signal-safe, with SIGTTOU held off by the caller.
 void giveForegroundBack() {
   const pid_t group = state.foregroundAtStart;
-  if (group > 0 && tcgetpgrp(state.fd) != group) tcsetpgrp(state.fd, group);
+  if (group <= 0) return;
+  const pid_t now = tcgetpgrp(state.fd);
+  // The session's leader (the shell) holds it only because the program was
+  // stopped and then sent on in the background: the shell keeps it. Any
+  // other group got it from a child.
+  if (now != group && now != state.session) tcsetpgrp(state.fd, group);
 }
 
 // Async-signal-safe: tcgetpgrp, tcsetpgrp, write(2), fcntl and tcsetattr.
@@ -141,8 +147,18 @@ void wakeTheWait() {
   (void)written;
 }
 
+// Continued in the background (a shell's `bg`), the terminal is another
+// job's: raw mode now would be that job's settings. The SIGCONT that comes
+// with the foreground takes it. A terminal without job control has no
+// foreground to ask about.
+bool inTheBackground() {
+  const pid_t foreground = tcgetpgrp(state.fd);
+  return foreground > 0 && foreground != getpgrp();
+}
+
+// Async-signal-safe: tcgetpgrp, getpgrp, tcsetattr and write(2).
 void takeTerminalAgain() {
-  if (!state.taken || state.lent) return;
+  if (!state.taken || state.lent || inTheBackground()) return;
   tcsetattr(state.fd, TCSANOW, &state.raw);
   state.resumed = 1;
   wakeTheWait();
@@ -278,22 +294,22 @@ void installHandler(std::size_t index) {
   install(index, actionFor(kSignals[index].role));
 }
 
-// A terminal on both standard input and output, though it is nobody's
-// controlling terminal: opened anew, so that its file status flags are the
-// program's own, as those of /dev/tty are.
+// A terminal on a standard handle, though it is nobody's controlling
+// terminal: the one keys come from, or else the one the text goes to, as
+// /dev/tty would be whichever handles are redirected. Opened anew, so that
+// its file status flags are the program's own, as those of /dev/tty are.
 int openStandardTerminal() {
-  struct stat input {}, output {}, opened {};
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
-      fstat(STDIN_FILENO, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0 ||
-      input.st_rdev != output.st_rdev) {
-    return -1;
-  }
-  const char* name = ttyname(STDIN_FILENO);
+  const int handle = isatty(STDIN_FILENO)    ? STDIN_FILENO
+                     : isatty(STDOUT_FILENO) ? STDOUT_FILENO
+                                             : -1;
+  struct stat found {}, opened {};
+  if (handle < 0 || fstat(handle, &found) != 0) return -1;
+  const char* name = ttyname(handle);
   if (name == nullptr) return -1;
   const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (!isatty(fd) || fstat(fd, &opened) != 0 ||
-      opened.st_rdev != input.st_rdev) {
+      opened.st_rdev != found.st_rdev) {
     ::close(fd);
     return -1;
   }
@@ -432,6 +448,7 @@ void TerminalSession::takeTerminal() {
   // Asked once the switch is made: a program started in the background
   // stops in it (SIGTTOU) until the shell puts it in the foreground.
   state.foregroundAtStart = controlling_ ? tcgetpgrp(fd_) : -1;
+  state.session = controlling_ ? getsid(0) : -1;
 }
 
 void TerminalSession::restoreTerminal() {
