@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -871,6 +872,102 @@ TEST(TerminalScreen, AColourlessTerminalGetsOnlyWhatItHas) {
         EXPECT_TRUE(allowed.contains(p)) << "CSI " << sequence;
     }
     if (HasFailure()) return;
+  }
+}
+
+// Random edits anywhere on the screen (the first and last rows and columns
+// included), each brought up to date at once: whatever moves, gap rewrites,
+// erases and colour changes the renderer picks, the terminal must show the
+// program's cells and put the cursor where it stands, on a cell in its own
+// colours.
+void ExpectCursorOnItsCell(const VtermScreen& vterm,
+                           const TerminalScreen& screen, ScreenPosition at) {
+  const std::string where = "cursor at row " + std::to_string(at.row) +
+                            ", column " + std::to_string(at.column);
+  EXPECT_EQ(vterm.cursorRow(), at.row) << where;
+  EXPECT_EQ(vterm.cursorColumn(), at.column) << where;
+  const Cell want = screen.cell(at);
+  const ShownCell got = vterm.cell(at.row, at.column);
+  const ColourDepth depth = screen.traits().colours;
+  ExpectColour(got.foreground, want.attribute & 0x0F, depth, where);
+  const bool brightAsBold =
+      depth == ColourDepth::Eight || depth == ColourDepth::None;
+  EXPECT_EQ(got.bold, brightAsBold && (want.attribute & 0x08) != 0) << where;
+  EXPECT_EQ(got.blink, (want.attribute & 0x80) != 0) << where;
+}
+
+TEST(TerminalScreen, RandomEditsShowExactlyAtEveryDepth) {
+  // Few attributes and mostly blanks, so that runs, look-alike blanks and
+  // gaps worth rewriting come up often.
+  const std::uint8_t attributes[] = {0x0E, 0x01, 0x8F, 0x07, 0x1F, 0x0E};
+  const std::uint8_t characters[] = {' ', ' ', ' ',  0x00, 0xFF,
+                                     'a', '7', 0xB0, 0xDB};
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    const ScreenSize size{80, c.height};
+    TerminalScreen screen(size, Traits(c.depth, c.bce));
+    VtermScreen vterm(size.height, size.width);
+    std::mt19937 random(static_cast<unsigned>(c.height * 7 + c.bce));
+    const auto pick = [&random](int from, int to) {
+      return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    // Rows and columns at the edges are picked as often as all the others.
+    const auto position = [&](int last) {
+      switch (pick(0, 3)) {
+        case 0:
+          return 1;
+        case 1:
+          return last;
+        default:
+          return pick(1, last);
+      }
+    };
+    DrawMenu(screen);
+    ScreenPosition cursor{18, 37};
+    bool cursorShown = true;
+    vterm.feed(screen.update());
+    for (int step = 0; step < 250; ++step) {
+      const std::uint8_t attribute = attributes[pick(0, 5)];
+      const int row = position(size.height);
+      const int column = position(size.width);
+      switch (pick(0, 5)) {
+        case 0:
+        case 1: {
+          std::vector<std::uint8_t> text(static_cast<std::size_t>(pick(1, 12)));
+          for (std::uint8_t& character : text)
+            character = characters[pick(0, 8)];
+          screen.writeCells({row, column}, text.data(), text.size(), attribute);
+          break;
+        }
+        case 2:
+          screen.blankCells({row, column},
+                            {pick(row, size.height), pick(column, size.width)},
+                            attribute);
+          break;
+        case 3:
+          if (pick(0, 3) == 0) {
+            screen.scrollRowsUp(1, size.height - 1, attribute);
+          } else {
+            cursorShown = !cursorShown;
+          }
+          break;
+        default:
+          cursor = {row, column};
+          break;
+      }
+      screen.placeCursor(cursor);
+      if (cursorShown) {
+        screen.showCursor(CursorShape::Overwrite);
+      } else {
+        screen.hideCursor();
+      }
+      vterm.feed(screen.update());
+      SCOPED_TRACE("step " + std::to_string(step));
+      ExpectShowsCells(vterm, screen);
+      EXPECT_EQ(vterm.cursorVisible(), cursorShown);
+      if (cursorShown) ExpectCursorOnItsCell(vterm, screen, cursor);
+      if (HasFailure()) return;
+    }
   }
 }
 
