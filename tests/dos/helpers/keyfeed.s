@@ -13,12 +13,20 @@
 # copies the screen. A program that still asks once the script has run out
 # gets Ctrl+C, counted, so a script that is too short ends the program
 # instead of leaving it waiting for ever.
+#
+# A look is a wait only when it comes again and again: a DOS that checks
+# for Ctrl+C (FreeDOS with break checking on) looks at the keyboard once or
+# twice inside many of its calls, whoever runs. So the copy also counts the
+# DOS calls begun (an INT 21h hook), and only LOOKS_IN_A_WAIT looks in a row
+# with no DOS call begun between them count as a wait: a program's own
+# polling loop, or DOS's wait for a key inside one call.
         .code16
         .include "screen_copy.inc"
         .equ MARK, 0xFFFF
         .equ MAX_WORDS, 512
         .equ MAX_COPIES, 12
         .equ CTRL_C, 0x2E03
+        .equ LOOKS_IN_A_WAIT, 4
         .equ ASK_RESIDENT, 0xE7E7
         .equ RESIDENT_HERE, 0x7E7E
         .text
@@ -27,11 +35,17 @@ _start:
         jmp main
 
 old16:      .word 0, 0
+old21:      .word 0, 0
+dos_calls:  .word 0                 # DOS calls begun
+looked_in:  .word 0                 # dos_calls at the last look
 words_used: .word 0
 words:      .word 0
 copies:     .word 0
 made_up:    .word 0
-looks:      .word 0                 # looks at an empty buffer at a mark
+looks:      .word 0                 # looks in a row at an empty buffer
+
+dos:    incw %cs:dos_calls
+        ljmpw *%cs:old21
 
 keyboard:
         cmpw $ASK_RESIDENT, %ax
@@ -79,6 +93,8 @@ feed:
 next:   movw words_used, %bx
         cmpw words, %bx
         jb 1f
+        call waits
+        jc waiting
         incw made_up
         movw $CTRL_C, %cx
         call type_key
@@ -86,12 +102,8 @@ next:   movw words_used, %bx
 1:      shlw $1, %bx
         cmpw $MARK, script(%bx)
         jne type_group
-        testw %bp, %bp
-        jnz 2f
-        incw looks
-        cmpw $2, looks
-        jb waiting
-2:      movw $0, looks
+        call waits
+        jc waiting
         incw words_used
         movw copies, %ax
         cmpw $MAX_COPIES, %ax
@@ -118,6 +130,25 @@ type_group:
         jmp type_group
 done:   movw $0, looks
 waiting:
+        ret
+
+# Whether the program waits for a key: carry clear for a read, or for a
+# look that makes LOOKS_IN_A_WAIT in a row within one DOS call or outside
+# DOS; carry set when it does not (yet). Changes AX.
+waits:  testw %bp, %bp
+        jnz 2f
+        movw dos_calls, %ax
+        cmpw looked_in, %ax
+        je 1f
+        movw %ax, looked_in         # a DOS call began since the last look
+        movw $0, looks
+1:      incw looks
+        cmpw $LOOKS_IN_A_WAIT, looks
+        jae 2f
+        stc
+        ret
+2:      movw $0, looks
+        clc
         ret
 
 # Types the key CX into the BIOS buffer; AL is 0 when it went in.
@@ -152,6 +183,10 @@ main:
         int $0x21
         movw %bx, old16
         movw %es, old16 + 2
+        movw $0x3521, %ax
+        int $0x21
+        movw %bx, old21
+        movw %es, old21 + 2
         pushw %cs
         popw %es
         movw $1, staying
@@ -181,6 +216,9 @@ main:
         je ok
         movw $0x2516, %ax
         movw $keyboard, %dx
+        int $0x21
+        movw $0x2521, %ax
+        movw $dos, %dx
         int $0x21
         movw $resident_end + 15, %dx
         shrw $4, %dx
