@@ -1,9 +1,9 @@
-#include "dos/dosbox_runs.h"
+#include "dos/dos_runs.h"
 
 #include <cstdint>
 #include <stdexcept>
 
-namespace dosbox {
+namespace dos_runs {
 
 namespace {
 
@@ -19,7 +19,16 @@ Run KeyboardRun() {
   for (int twice = 0; twice < 2; ++twice)
     menu = menu + Keys{"Ctrl+T"} + Answer("") + Keys{kMark};
   menu = menu + Answer("8");
-  return {"KEYS",
+  Session shell{"SHELL",
+                Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
+                    Keys{kMark} + Answer("8"),
+                {"TDWARDEN"}};
+  shell.interpreter = kRecordingInterpreter;
+  Session missing{"NOCMD",
+                  Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+                  {"TDWARDEN", "SCRDUMP NOCMD.SCR"}};
+  missing.interpreter = kMissingInterpreter;
+  return {kKeyboardRun,
           {},
           {},
           {
@@ -34,15 +43,8 @@ Run KeyboardRun() {
                chars("12") + Keys{"Ctrl+Break", kMark, "y"},
                {"TDWARDEN", "SCRDUMP CBREAK.SCR"}},
               // An interpreter that only records what it was handed.
-              {"SHELL",
-               Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
-                   Keys{kMark} + Answer("8"),
-               {"set COMSPEC=" + kRecordingInterpreter, "TDWARDEN",
-                "set COMSPEC=Z:\\COMMAND.COM"}},
-              {"NOCMD",
-               Keys{kMark} + Answer("1") + Keys{kMark, "y"},
-               {"set COMSPEC=" + kMissingInterpreter, "TDWARDEN",
-                "set COMSPEC=Z:\\COMMAND.COM", "SCRDUMP NOCMD.SCR"}},
+              shell,
+              missing,
           }};
 }
 
@@ -52,10 +54,8 @@ Run RedirectedRun() {
     run.files[name + ".IN"] = redirected.input;
     Session session{name, std::nullopt, {}};
     if (redirected.interpreterMissing)
-      session.commands.push_back("set COMSPEC=" + kMissingInterpreter);
+      session.interpreter = kMissingInterpreter;
     session.commands.push_back("TDWARDEN <" + name + ".IN >" + name + ".OUT");
-    if (redirected.interpreterMissing)
-      session.commands.push_back("set COMSPEC=Z:\\COMMAND.COM");
     run.sessions.push_back(session);
   }
   return run;
@@ -65,35 +65,38 @@ Run VersionRun() {
   Run run{kVersionRun, {}, {}, {}};
   // Each leaves a line on the screen first, to show
   // whether the program touched the screen, and watches the keyboard.
-  for (const auto& [name, version] :
-       {std::pair{"V200", "2 0"}, std::pair{"V209", "2 9"},
-        std::pair{"V100", "1 0"}}) {
-    run.sessions.push_back(
-        {name,
-         Keys{},
-         {"cls", "echo before", std::string("ver set ") + version, "TDWARDEN",
-          std::string("TDWARDEN >") + name + ".OUT", "ver set 5 0",
-          std::string("SCRDUMP ") + name + ".SCR"}});
+  for (const auto& [name, version] : {std::pair{"V200", DosVersion{2, 0}},
+                                      std::pair{"V209", DosVersion{2, 9}},
+                                      std::pair{"V100", DosVersion{1, 0}}}) {
+    Session session{name,
+                    Keys{},
+                    {"cls", "echo before", "TDWARDEN",
+                     std::string("TDWARDEN >") + name + ".OUT",
+                     std::string("SCRDUMP ") + name + ".SCR"}};
+    session.version = version;
+    run.sessions.push_back(session);
   }
   // The oldest DOS the program runs on (2.10 reports the minor version 10).
   run.files[kOldestDosSession + ".IN"] = kOldestDosInput;
-  run.sessions.push_back(
-      {kOldestDosSession,
-       std::nullopt,
-       {"ver set 2 10",
-        "TDWARDEN <" + kOldestDosSession + ".IN >" + kOldestDosSession + ".OUT",
-        "ver set 5 0"}});
+  Session oldest{kOldestDosSession,
+                 std::nullopt,
+                 {"TDWARDEN <" + kOldestDosSession + ".IN >" +
+                  kOldestDosSession + ".OUT"}};
+  oldest.version = DosVersion{2, 10};
+  run.sessions.push_back(oldest);
   return run;
 }
 
 // The helpers on a program of their own, so that a fault of theirs shows
-// apart from the menu's: a key typed ahead of DOS's wait is thrown away.
+// apart from the menu's: a key typed ahead of DOS's wait is thrown away. (A
+// plain one: FreeDOS acts on a Ctrl+C typed ahead while it empties the
+// type-ahead, and calls INT 23h.)
 Run ToolRun() {
   return {kToolRun,
           {},
           {},
           {{"ECHO",
-            chars("ab") + Keys{kMark, "Enter", "Ctrl+C", kMark, "y"},
+            chars("ab") + Keys{kMark, "Enter", "x", kMark, "y"},
             {"cls", "echo ready", "KEYECHO >ECHO.OUT", "SCRDUMP ECHO.SCR"}}}};
 }
 
@@ -103,7 +106,7 @@ Run ResidentRun() {
   Session session{"TSR",
                   Keys{kMark} + Answer("7") + Keys{kMark} + Answer("2") +
                       Keys{kMark} + Answer("8"),
-                  {"TDWARDEN"}};
+                  {"TDWARDEN", "ARENAS TSRA.ARN"}};
   session.childStaysResident = true;
   return {kResidentRun, {}, {{"TG/MKTGMENU.EXE", "RESIDENT.COM"}}, {session}};
 }
@@ -116,7 +119,7 @@ Run MonochromeRun() {
           {{"MENU",
             Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
             {"TDWARDEN", "SCRDUMP MENU.SCR"}}}};
-  run.machine = "hercules";
+  run.monochrome = true;
   return run;
 }
 
@@ -145,9 +148,36 @@ const std::vector<Run>& Runs() {
   return runs;
 }
 
+bool RunsOn(const Run& run, Machine machine) {
+  return !run.monochrome || machine == Machine::Dosbox;
+}
+
+std::string NameOf(Machine machine) {
+  switch (machine) {
+    case Machine::Dosbox:
+      return "dosbox";
+    case Machine::Freedos:
+      return "freedos";
+    case Machine::Bochs:
+      return "bochs";
+  }
+  return "";
+}
+
+std::optional<Machine> MachineNamed(const std::string& name) {
+  for (Machine machine : kMachines)
+    if (NameOf(machine) == name) return machine;
+  return std::nullopt;
+}
+
+std::filesystem::path MachineFolder(const std::filesystem::path& runs,
+                                    Machine machine) {
+  return runs / NameOf(machine);
+}
+
 std::filesystem::path DriveOf(const std::filesystem::path& runs,
-                              const std::string& run) {
-  return runs / run;
+                              Machine machine, const std::string& run) {
+  return MachineFolder(runs, machine) / run;
 }
 
 std::string ScriptBytes(const Keys& keys) {
@@ -166,4 +196,4 @@ std::string ScriptBytes(const Keys& keys) {
   return bytes;
 }
 
-}  // namespace dosbox
+}  // namespace dos_runs
