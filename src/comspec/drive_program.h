@@ -22,9 +22,10 @@ struct DriveProgram {
 std::optional<DriveProgram> FindDriveProgram(const Commands& commands,
                                              std::string_view dosLine);
 
-// DOSBox's arguments after its own name: the folder mounted as the drive,
-// the line run from the drive's root, then DOSBox closed.
+// DOSBox's commands: the folder mounted as the drive, the line run from
+// the drive's root, `keyWait` (when not empty), then DOSBox closed.
 std::vector<std::string> DosboxArguments(const DriveProgram& program,
-                                         std::string_view dosLine);
+                                         std::string_view dosLine,
+                                         std::string_view keyWait);
 
 }  // namespace comspec

@@ -174,27 +174,54 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
             fs::perms::owner_all);
   // The folder as a drive: named relative to the commands file, its names
   // in lower case.
-  WriteFile(home_ / "config" / "drive c" / "tg" / "niteaudt.com",
-            kMarkerProgram);
+  const fs::path drive = home_ / "config" / "drive c";
+  WriteFile(drive / "tg" / "niteaudt.com", kMarkerProgram);
   // A batch file too: DOSBox must close after it as after a program.
-  WriteFile(home_ / "config" / "drive c" / "tg" / "tg.bat",
+  WriteFile(drive / "tg" / "tg.bat",
             "@ECHO OFF\r\nC:\\TG\\NITEAUDT.COM\r\nREN OUT.TXT BATCH.TXT\r\n");
   writeCommands({{"C:\\TG\\TGNODE.EXE", "true"}}, "C: = drive c\n");
-  startMenu();
+  // The sysop's own settings go on top of the bridge's: here a start-up
+  // command that leaves a folder behind.
+  WriteFile(home_ / "sysop.conf",
+            "[autoexec]\nMOUNT E \"" + drive.string() + "\"\nMKDIR E:\\SYSOP\n");
+  PtyOptions options = this->options();
+  options.environment.push_back(
+      {"TDWARDEN_DOSBOX_CONF", (home_ / "sysop.conf").string()});
+  options.environment.push_back({"SDL_AUDIODRIVER", std::nullopt});
+  start("", kBridge, options);
   session_->send("3\r");
-  const fs::path out = home_ / "config" / "drive c" / "OUT.TXT";
+  const fs::path out = drive / "OUT.TXT";
   EXPECT_TRUE(session_->waitFor([&] { return FileText(out) == "MARKER"; },
                                 std::chrono::seconds(60)));
   EXPECT_TRUE(waitForMenu()) << screenText();
-  EXPECT_EQ(FileText((home_ / "dosbox-arguments").string()),
-            "-c\nMOUNT C \"" + (home_ / "config" / "drive c").string() +
-                "\"\n-c\nC:\n-c\nC:\\TG\\NITEAUDT.COM\n-c\nEXIT\n");
+  // DOSBox is given the bridge's settings (a pipe it reads as a file) and
+  // the sysop's, and waits for a key at the end only after a failure.
+  std::vector<std::string> arguments;
+  std::istringstream lines(FileText((home_ / "dosbox-arguments").string()));
+  for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+  ASSERT_EQ(arguments.size(), 14u) << FileText(home_ / "dosbox-arguments");
+  EXPECT_EQ(arguments[0], "-conf");
+  EXPECT_THAT(arguments[1], ::testing::StartsWith("/dev/fd/"));
+  EXPECT_EQ(std::vector<std::string>(arguments.begin() + 2, arguments.end()),
+            (std::vector<std::string>{
+                "-conf", (home_ / "sysop.conf").string(), "-c",
+                "MOUNT C \"" + drive.string() + "\"", "-c", "C:", "-c",
+                "C:\\TG\\NITEAUDT.COM", "-c", "IF ERRORLEVEL 1 PAUSE", "-c",
+                "EXIT"}));
+  EXPECT_TRUE(fs::is_directory(drive / "SYSOP"));
   session_->send("1\r");
-  const fs::path renamed = home_ / "config" / "drive c" / "BATCH.TXT";
+  const fs::path renamed = drive / "BATCH.TXT";
   EXPECT_TRUE(session_->waitFor([&] { return FileText(renamed) == "MARKER"; },
                                 std::chrono::seconds(60)));
   EXPECT_TRUE(waitForMenu()) << screenText();
   quit();
+  // Nothing of DOSBox's own reached the terminal, and nothing was written
+  // into the home: no settings file, no sound server's.
+  EXPECT_THAT(session_->output(), Not(HasSubstr("DOSBox")));
+  EXPECT_THAT(session_->output(), Not(HasSubstr("ALSA")));
+  EXPECT_THAT(session_->output(), Not(HasSubstr("CONFIG:")));
+  EXPECT_FALSE(fs::exists(home_ / ".dosbox"));
+  EXPECT_FALSE(fs::exists(home_ / ".config"));
 }
 
 TEST_F(Bridge, ALineNothingRunsIsShownThroughTheMenuUntilEnter) {
@@ -230,7 +257,19 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
   };
   const std::string file = commands_.string();
   const std::vector<Case> cases = {
-      {"mapped", "c:\\tg\\tg.bat = exit 3\n", "  C:\\TG\\TG.BAT ", true, {}, 3},
+      {"mapped",
+       "c:\\tg\\tg.bat = exit 3\n",
+       "  C:\\TG\\TG.BAT ",
+       true,
+       {"tdwarden-comspec: \"C:\\TG\\TG.BAT\" ran \"exit 3\", which ended "
+        "with status 3.\r\n"},
+       3},
+      {"mapped, no terminal to wait on",
+       "c:\\tg\\tg.bat = exit 3\n",
+       "C:\\TG\\TG.BAT",
+       false,
+       {"\"C:\\TG\\TG.BAT\" ran \"exit 3\", which ended with status 3."},
+       3},
       {"unmapped",
        "C:\\TG\\TG.BAT =\n",
        "C:\\TG\\TG.BAT",
@@ -272,7 +311,7 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
     options.environment.push_back({"PATH", (home_ / "bin").string()});
     if (!c.stdinIsTerminal) options.standardInput = "/dev/null";
     auto session = bridge({"-c", c.line}, options);
-    if (c.stdinIsTerminal && c.status != 3) {
+    if (c.stdinIsTerminal) {
       ASSERT_TRUE(session->waitForText("Press Enter to go back."));
       ASSERT_TRUE(session->waitFor(
           [&] { return e2e::WaitingForInput(session->pid()); }));
