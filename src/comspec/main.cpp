@@ -16,12 +16,19 @@
 
 #include "comspec/commands_file.h"
 #include "comspec/drive_program.h"
+#include "comspec/trusted_file.h"
+#include "comspec/visible_text.h"
 
 namespace {
 
 using namespace comspec;
 
 constexpr std::string_view kName = "tdwarden-comspec";
+// The build the sources were made from, filled in by the build as for the
+// menu, so that both programs of one build name the same one.
+#ifndef TIDEWARDEN_BUILD_VERSION
+#define TIDEWARDEN_BUILD_VERSION "unknown"
+#endif
 constexpr int kCannotRun = 127;  // as a shell answers a command it lacks
 constexpr int kBadFile = 2;
 
@@ -104,44 +111,43 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file's text; nullopt with errno set when it cannot be read.
-std::optional<std::string> ReadText(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return std::nullopt;
+FolderContext FolderContextOf(const std::string& path) {
+  return {Variable, FolderOf(path)};
+}
+
+// The commands, or the status to end with when the file is not read.
+std::variant<Commands, int> ReadCommands(const CommandsLocation& location) {
+  std::variant<std::string, Refusal> text = ReadTrustedFile(location.path);
+  if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
+    if (refusal->missing && !location.named) return Commands{};
+    return Fail(refusal->message, kBadFile);
+  }
+  return ParseCommands(std::get<std::string>(text),
+                       FolderContextOf(location.path));
+}
+
+// The lines of the file that are not used, which may be why nothing runs.
+std::string UnusedLines(const Commands& commands,
+                        const CommandsLocation& location) {
+  constexpr std::size_t kShown = 5;
   std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-  const int error = errno;
-  close(fd);
-  errno = error;
-  if (n < 0) return std::nullopt;
+  for (std::size_t i = 0; i < commands.errors.size() && i < kShown; ++i)
+    text += Visible(location.path) + ":" +
+            std::to_string(commands.errors[i].lineNumber) + ": " +
+            commands.errors[i].message + "\n";
+  if (commands.errorCount > static_cast<int>(kShown))
+    text += "(and " + std::to_string(commands.errorCount - int(kShown)) +
+            " more lines not used: tdwarden-comspec --check lists them)\n";
   return text;
 }
 
-// The commands, or the status to end with when the file is wrong.
-std::variant<Commands, int> ReadCommands(const CommandsLocation& location) {
-  const std::optional<std::string> text = ReadText(location.path);
-  if (!text) {
-    if (errno == ENOENT && !location.named) return Commands{};
-    return Fail("cannot read " + location.path + ": " + strerror(errno) + "\n",
-                kBadFile);
-  }
-  std::variant<Commands, ParseError> parsed = ParseCommands(
-      *text, Variable("HOME").value_or(""), FolderOf(location.path));
-  if (const ParseError* error = std::get_if<ParseError>(&parsed))
-    return Fail(location.path + ":" + std::to_string(error->lineNumber) + ": " +
-                    error->message + "\n",
-                kBadFile);
-  return std::get<Commands>(std::move(parsed));
-}
-
 int Unrunnable(const std::string& line, const CommandsLocation& location,
-               const std::string& why) {
-  std::string message = "nothing runs \"" + line + "\"" + why + ".\n";
-  message += "Map it to a Unix command in " + location.path + ":\n";
-  message += "  " + line + " = your command\n";
+               const Commands& commands, const std::string& why) {
+  std::string message = "nothing runs \"" + Visible(line) + "\"" +
+                        (why.empty() ? "" : ": " + why) + ".\n";
+  message += UnusedLines(commands, location);
+  message += "Map it to a Unix command in " + Visible(location.path) + ":\n";
+  message += "  " + Visible(line) + " = your command\n";
   // --init writes only the user's own file, never the system's.
   if (!Exists(location.path) && UserCommandsPath(Variable) == location.path)
     message += "(tdwarden-comspec --init writes that file.)\n";
@@ -155,15 +161,18 @@ int RunLine(const std::string& line) {
   const Commands& commands = std::get<Commands>(read);
   if (const Mapping* mapping = commands.find(line))
     return Exec("/bin/sh", {"-c", mapping->unixLine});
-  const std::optional<DriveProgram> program = FindDriveProgram(commands, line);
-  if (!program) return Unrunnable(line, location, "");
+  const std::variant<DriveProgram, DriveMiss> found =
+      FindDriveProgram(commands, line);
+  if (const DriveMiss* miss = std::get_if<DriveMiss>(&found))
+    return Unrunnable(line, location, commands, DescribeMiss(*miss));
+  const DriveProgram& program = std::get<DriveProgram>(found);
   const std::optional<std::string> dosbox = FindOnPath("dosbox");
   if (!dosbox)
-    return Unrunnable(line, location,
-                      ": it is on drive " +
-                          std::string(1, program->drive.letter) +
+    return Unrunnable(line, location, commands,
+                      "it is on drive " +
+                          std::string(1, program.drive.letter) +
                           ": but DOSBox is not installed");
-  return Exec(*dosbox, DosboxArguments(*program, line));
+  return Exec(*dosbox, DosboxArguments(program, line));
 }
 
 int RunShell() {
@@ -171,10 +180,17 @@ int RunShell() {
   return Exec(shell.empty() ? "/bin/sh" : shell, {});
 }
 
-void MakeFolders(const std::string& folder) {
-  if (folder == "/" || folder == "." || Exists(folder)) return;
-  MakeFolders(FolderOf(folder));
-  mkdir(folder.c_str(), 0755);
+// The system file's mappings, for a user's first file to start from; none
+// when there is no such file or it is not to be trusted.
+std::optional<Commands> SystemCommands() {
+  const std::string path(kSystemCommands);
+  std::variant<std::string, Refusal> text = ReadTrustedFile(path);
+  if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
+    if (!refusal->missing)
+      std::cerr << kName << ": not copied: " << refusal->message;
+    return std::nullopt;
+  }
+  return ParseCommands(std::get<std::string>(text), FolderContextOf(path));
 }
 
 int Init() {
@@ -185,23 +201,20 @@ int Init() {
                  "no place for the commands file\n";
     return kBadFile;
   }
-  MakeFolders(FolderOf(*path));
-  const int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) {
-    std::cerr << kName << ": " << *path << ": "
-              << (errno == EEXIST ? "already there, left as it is"
-                                  : strerror(errno))
-              << "\n";
+  const std::optional<Commands> system = SystemCommands();
+  const Created created = CreateTrustedFile(
+      *path, InitialCommandsText(system ? &*system : nullptr, kSystemCommands));
+  if (!created.done) {
+    std::cerr << kName << ": " << created.message;
     return 1;
   }
-  const std::string text = InitialCommandsText();
-  const bool written =
-      write(fd, text.data(), text.size()) == ssize_t(text.size());
-  if (close(fd) != 0 || !written) {
-    std::cerr << kName << ": cannot write " << *path << "\n";
-    return 1;
-  }
-  std::cout << "wrote " << *path << "\n";
+  std::cout << "wrote " << Visible(*path);
+  if (system) std::cout << ", with the mappings of " << kSystemCommands;
+  std::cout << "\n";
+  const CommandsLocation location = LocateCommands(Variable, Exists);
+  for (const std::string& hidden : location.hidden)
+    std::cout << "it hides " << Visible(hidden)
+              << ": only the first commands file found is read\n";
   return 0;
 }
 
@@ -217,7 +230,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << kName << " 1.0\n";
+    std::cout << kName << " 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n";
     return 0;
   }
   std::cerr << kName << ": unknown arguments; see " << kName << " --help\n";

@@ -247,8 +247,29 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
        "# fine\nC:\\TG\\TG.BAT exit 0\n",
        "C:\\TG\\TG.BAT",
        true,
-       {file + ":2: expected"},
-       2},
+       {"nothing runs \"C:\\TG\\TG.BAT\".", file + ":2: expected"},
+       127},
+      // A wrong line leaves the others in use.
+      {"a line that is no mapping, then one that is",
+       "C:\\TG\\TG.BAT exit 0\nC:\\TG\\TGNODE.EXE = exit 6\n",
+       "C:\\TG\\TGNODE.EXE",
+       false,
+       {},
+       6},
+      // Once the whole file was one line, and the first mapping ran the
+      // rest as part of its command.
+      {"CR line ends",
+       "C:\\TG\\TG.BAT = exit 3\rC:\\TG\\TGNODE.EXE = exit 4\r",
+       "C:\\TG\\TGNODE.EXE",
+       false,
+       {},
+       4},
+      {"a byte order mark",
+       "\xef\xbb\xbf" "C:\\TG\\TG.BAT = exit 5\r\n",
+       "C:\\TG\\TG.BAT",
+       false,
+       {},
+       5},
       {"the named file missing",
        std::nullopt,
        "C:\\TG\\TG.BAT",
@@ -287,6 +308,87 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
       EXPECT_THAT(session->output(), Not(HasSubstr("Press Enter")));
     }
   }
+}
+
+// A commands file that someone else could have written, or that is no
+// plain file, runs nothing, and the message says why and how to mend it.
+TEST_F(Bridge, RunsNothingFromAFileSomeoneElseCouldHaveWritten) {
+  const std::string line = "C:\\TG\\TG.BAT";
+  const std::string mapping = line + " = touch '" + ran_.string() + "'\n";
+  // A shared sticky folder, and another user's folder in it, as a
+  // XDG_CONFIG_HOME there would have it.
+  const fs::path shared = home_ / "shared";
+  WriteFile(shared / "theirs" / "tdwarden" / "commands", mapping,
+            fs::perms::owner_read | fs::perms::owner_write |
+                fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const bool root = chown((shared / "theirs").c_str(), 12345, -1) == 0 &&
+                    chown((shared / "theirs" / "tdwarden").c_str(), 12345,
+                          -1) == 0 &&
+                    chown((shared / "theirs" / "tdwarden" / "commands").c_str(),
+                          12345, -1) == 0;
+  const fs::path fifo = home_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", home_ / "zero");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::optional<std::string>>> variables;
+    fs::perms mode;
+    std::string says;  // and "To mend it" after it, but for what is no file
+  };
+  const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+  std::vector<Case> cases = {
+      {"writable by everyone", {}, own | fs::perms::group_write |
+                                       fs::perms::others_write |
+                                       fs::perms::group_read |
+                                       fs::perms::others_read,
+       "its group and others may write it (mode 0666)"},
+      {"writable by its group", {}, own | fs::perms::group_write,
+       "its group may write it (mode 0620)"},
+      {"a FIFO with no writer", {{"TDWARDEN_COMMANDS", fifo.string()}}, own,
+       "it is a FIFO, not a regular file"},
+      {"a link to /dev/zero", {{"TDWARDEN_COMMANDS", (home_ / "zero").string()}},
+       own, "it is a character device, not a regular file"},
+  };
+  if (root)
+    cases.push_back(
+        {"another user's, in a shared sticky folder",
+         {{"TDWARDEN_COMMANDS", std::nullopt},
+          {"XDG_CONFIG_HOME", (shared / "theirs").string()}},
+         own,
+         "it belongs to uid 12345, neither you nor root"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(commands_, mapping, c.mode);
+    PtyOptions options = this->options();
+    for (const auto& variable : c.variables)
+      options.environment.push_back(variable);
+    options.standardInput = "/dev/null";
+    auto session = bridge({"-c", line}, options);
+    const ExitStatus status = session->waitForExit();
+    EXPECT_EQ(status.code, 2) << Describe(status);
+    EXPECT_THAT(session->output(), HasSubstr("is not used: " + c.says));
+    if (c.variables.empty() || c.variables.size() == 2) {
+      EXPECT_THAT(session->output(), HasSubstr("To mend it: "));
+    }
+    EXPECT_FALSE(fs::exists(ran_));
+  }
+  if (!root) GTEST_SKIP() << "another user's file needs root to make";
+}
+
+// --init's folder maker once went down the path recursively, copying it
+// at every level: with 60,000 folders it ended by SIGSEGV.
+TEST_F(Bridge, InitRefusesAPathPastTheSystemsLimit) {
+  std::string deep = home_.string();
+  for (int i = 0; i < 60000; ++i) deep += "/a";
+  PtyOptions options = this->options();
+  options.environment.push_back({"TDWARDEN_COMMANDS", deep + "/commands"});
+  auto session = bridge({"--init"}, options);
+  const ExitStatus status = session->waitForExit();
+  EXPECT_TRUE(status.exited) << Describe(status);
+  EXPECT_EQ(status.code, 1);
+  EXPECT_THAT(session->output(), HasSubstr("past the system's limit"));
+  EXPECT_FALSE(fs::exists(home_ / "a"));
 }
 
 // Without TDWARDEN_COMMANDS a missing file only means nothing is mapped;
@@ -350,6 +452,19 @@ TEST_F(Bridge, InitNeverWritesOverAFile) {
   EXPECT_EQ(version->waitForExit().code, 0);
   EXPECT_THAT(version->output(), HasSubstr("tdwarden-comspec 1.0"));
   EXPECT_NE(runBridge({"-c"}).code, 0);
+}
+
+TEST_F(Bridge, VersionNamesTheSameBuildAsTheMenus) {
+  auto version = bridge({"--version"}, options());
+  ASSERT_EQ(version->waitForExit().code, 0);
+  PtySession menu;
+  menu.start(TDWARDEN_PATH, {"--version"});
+  ASSERT_EQ(menu.waitForExit().code, 0);
+  // The pty turns each line end into CR LF.
+  const std::string menuOutput = menu.output();
+  const std::size_t build = menuOutput.find("\r\nbuild 1.0");
+  ASSERT_NE(build, std::string::npos) << menuOutput;
+  EXPECT_EQ(version->output(), "tdwarden-comspec 1.0" + menuOutput.substr(build));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/terminal_colours.h"
+#include "support/golden_screens.h"
 #include "support/vterm_screen.h"
 #include "vterm.h"
 
@@ -70,35 +71,17 @@ struct Console {
   }
 };
 
-constexpr std::string_view kCredit =
-    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-";
-
 void DrawMenu(TerminalScreen& screen) {
   Console console{screen};
   console.clear(0x0E);
   console.row = 4;
-  console.line("                           -=[ TIDEWARDEN 1.0 ]=-", 0x0E);
+  console.line(kMenuTitle, 0x0E);
   console.row = 7;
-  console.line(kCredit, 0x8F);
+  console.line(kMenuCredit, 0x8F);
   console.row = 9;
-  console.line("                <1>...................Execute TideGate 3.51",
-               0x03);
-  console.line("                <2>.................................TG Node",
-               0x03);
-  console.line("                <3>.............................Night Audit",
-               0x03);
-  console.line("                <4>...............................TG System",
-               0x03);
-  console.line("                <5>.................................TG Door",
-               0x03);
-  console.line("                <6>...........................Modify TG.BAT",
-               0x03);
-  console.line("                <7>......Compile Menu's (Need MKTGMENU.EXE)",
-               0x03);
-  console.line("                <8>....................................Quit",
-               0x03);
+  for (std::string_view choice : kMenuLines) console.line(choice, 0x03);
   console.row = 18;
-  console.write("  Make A Selection [1 2 3 4 5 6 7 8]", 0x01);
+  console.write(kPrompt, 0x01);
   screen.placeCursor({18, 37});
   screen.showCursor(CursorShape::Overwrite);
 }
@@ -107,15 +90,13 @@ void DrawFarewell(TerminalScreen& screen) {
   Console console{screen};
   console.clear(0x0E);
   console.row = 5;
-  console.line("                            -=[ TIDEWARDEN 1.0 ]=-", 0x0E);
+  console.line(kFarewellTitle, 0x0E);
   console.row = 7;
-  console.line(" " + std::string(kCredit), 0x8F);
+  console.line(kFarewellCredit, 0x8F);
   console.row = 10;
-  console.line("                 -=[ Programmed & Desined By Tolvenmark ]=-",
-               0x01);
+  console.line(kFarewellAuthor, 0x01);
   console.row = 12;
-  console.line("                  -=[ See TDWARDEN.DOC For More Info ]=-",
-               0x02);
+  console.line(kFarewellDocumentation, 0x02);
   screen.hideCursor();
   screen.placeCursor({14, 1});
 }
@@ -779,8 +760,7 @@ TEST(TerminalScreen, ForeignOutputThatScrollsTheTerminalIsNeverPaintedOver) {
   const std::string out = screen.update() + screen.restore({25, 1});
   vterm.feed(out);
   EXPECT_EQ(TextBytes(out), "");
-  EXPECT_EQ(vterm.rowText(2),
-            "                           -=[ TIDEWARDEN 1.0 ]=-");
+  EXPECT_EQ(vterm.rowText(2), kMenuTitle);
   EXPECT_EQ(vterm.rowText(23).substr(0, 7), "Illegal");
   EXPECT_EQ(vterm.rowText(24), "Hit any key to return to system");
   EXPECT_EQ(vterm.cursorRow(), 25);
