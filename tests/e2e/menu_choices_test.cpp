@@ -151,15 +151,25 @@ TEST_F(MenuChoices, TheMenuAfterAScribblingChildIsExactlyTheFirstDraw) {
       R"(\e[38\;2\;1\;2\;3\;48\;5\;200m\e[18\;1Hon the prompt)"
       R"(\e[25\;1Hbottom row\e[24\;75Hedge\e[?25l\e[5\;12r\e[12\;40H)");
   const Snapshot firstMenu = Snapshot::Of(pty.screen());
+  // The child's log can be read before its scribble: the menu drawn over
+  // it is waited for behind the scribble, not the first menu still shown.
+  const auto scribbledSince = [&](std::size_t from) {
+    return pty.waitFor([&] {
+      return pty.output().find("SCRIBBLE", from) != std::string::npos;
+    });
+  };
+  std::size_t before = pty.output().size();
   pty.send("2\r");
   ASSERT_TRUE(waitForLog("run"));
+  ASSERT_TRUE(scribbledSince(before));
   ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
       firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
-  EXPECT_THAT(pty.output(), HasSubstr("SCRIBBLE"));
   EXPECT_TRUE(pty.screen().cursorVisible());
   // The menu still scrolls and answers as before.
+  before = pty.output().size();
   pty.send("2\r");
   ASSERT_TRUE(waitForLog("run", 2));
+  ASSERT_TRUE(scribbledSince(before));
   ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
       firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   quit();
