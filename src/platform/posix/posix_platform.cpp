@@ -239,7 +239,13 @@ bool PosixPlatform::environmentEntry(std::size_t index,
   return environment_.entry(environ, index, entry);
 }
 
-std::string_view PosixPlatform::defaultInterpreter() { return "/bin/sh"; }
+// Looked for at the first launch without COMSPEC, then kept.
+std::string_view PosixPlatform::defaultInterpreter() {
+  if (defaultInterpreter_.empty())
+    defaultInterpreter_ =
+        posix_launch::defaultInterpreter(posix_launch::ownExecutable());
+  return defaultInterpreter_;
+}
 
 void PosixPlatform::lendTerminalSettings() { session_.lendTerminal(); }
 
