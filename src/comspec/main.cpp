@@ -16,7 +16,10 @@
 
 #include "comspec/check_report.h"
 #include "comspec/commands_file.h"
+#include "comspec/dosbox_run.h"
 #include "comspec/drive_program.h"
+#include "comspec/line_run.h"
+#include "comspec/terminal_note.h"
 #include "comspec/trusted_file.h"
 #include "comspec/visible_text.h"
 
@@ -41,9 +44,10 @@ constexpr std::string_view kHelp =
     "command lines as the commands file maps them. Start the menu with\n"
     "  COMSPEC=$(command -v tdwarden-comspec) tdwarden\n"
     "\n"
-    "  -c LINE    run the Unix command mapped to LINE through /bin/sh -c;\n"
-    "             or, when LINE's program is a file on a mapped drive, run\n"
-    "             LINE in DOSBox\n"
+    "  -c LINE    run the Unix command mapped to LINE (through /bin/sh -c\n"
+    "             when it needs a shell) and wait for it; or, when LINE's\n"
+    "             program is a file on a mapped drive, run LINE in DOSBox.\n"
+    "             A run that fails is shown until Enter\n"
     "  (none)     start $SHELL, else /bin/sh\n"
     "  --check    show what each of the menu's command lines runs, and what\n"
     "             in the commands file looks wrong; exit 1 unless every\n"
@@ -74,14 +78,8 @@ bool Exists(const std::string& path) {
 // Called by the menu, whose next step clears the screen: on a terminal the
 // message stays until the user has read it.
 int Fail(const std::string& message, int status) {
-  std::cerr << kName << ": " << message << std::flush;
-  if (isatty(STDIN_FILENO)) {
-    std::cerr << "Press Enter to go back." << std::flush;
-    char c = 0;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
-    }
-    std::cerr << "\n";
-  }
+  Say(message);
+  WaitForEnter();
   return status;
 }
 
@@ -159,25 +157,70 @@ int Unrunnable(const std::string& line, const CommandsLocation& location,
   return Fail(message, kCannotRun);
 }
 
+// The sysop's own DOSBox settings, named by TDWARDEN_DOSBOX_CONF: a file
+// DOSBox cannot read would be passed over without a word.
+std::variant<std::optional<std::string>, int> SysopDosboxSettings() {
+  std::optional<std::string> path = Variable("TDWARDEN_DOSBOX_CONF");
+  if (!path || path->empty()) return std::optional<std::string>();
+  const int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  const bool file = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const std::string why = fd < 0 ? strerror(errno) : "not a regular file";
+  if (fd >= 0) close(fd);
+  if (!file)
+    return Fail("TDWARDEN_DOSBOX_CONF names " + Visible(*path) +
+                    ", which DOSBox cannot read: " + why + "\n",
+                kBadFile);
+  return path;
+}
+
+int RunOnDrive(const std::string& line, const CommandsLocation& location,
+               const Commands& commands, const DriveProgram& program,
+               const RunRules& rules) {
+  const std::string drive = std::string(1, program.drive.letter) + ":";
+  if (!HaveDisplay(Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
+                   Variable("SDL_VIDEODRIVER")))
+    return Fail("\"" + Visible(line) + "\" is a DOS program on drive " +
+                    drive + ", which needs a display here (DISPLAY, " +
+                    "WAYLAND_DISPLAY or SDL_VIDEODRIVER); to run something " +
+                    "else, map the line in " + Visible(location.path) +
+                    " as \"" + Visible(line) + " = your command\".\n",
+                kCannotRun);
+  const std::optional<std::string> dosbox = FindOnPath("dosbox");
+  if (!dosbox)
+    return Unrunnable(line, location, commands,
+                      "it is on drive " + drive +
+                          " but DOSBox is not installed");
+  std::variant<std::optional<std::string>, int> sysop = SysopDosboxSettings();
+  if (const int* status = std::get_if<int>(&sysop)) return *status;
+  return RunInDosbox(line, *dosbox, program,
+                     std::get<std::optional<std::string>>(sysop), rules);
+}
+
+RunRules RulesFor(const Commands& commands, const std::string& line) {
+  (void)commands;
+  (void)line;
+  RunRules rules;
+  if (std::optional<std::string> log = Variable("TDWARDEN_LOG");
+      log && !log->empty())
+    rules.log = std::move(log);
+  return rules;
+}
+
 int RunLine(const std::string& line) {
   const CommandsLocation location = LocateCommands(Variable, Exists);
   std::variant<Commands, int> read = ReadCommands(location);
   if (const int* status = std::get_if<int>(&read)) return *status;
   const Commands& commands = std::get<Commands>(read);
+  const RunRules rules = RulesFor(commands, line);
   if (const Mapping* mapping = commands.find(line))
-    return Exec("/bin/sh", {"-c", mapping->unixLine});
+    return RunUnixSide(line, mapping->unixLine, rules);
   const std::variant<DriveProgram, DriveMiss> found =
       FindDriveProgram(commands, line);
   if (const DriveMiss* miss = std::get_if<DriveMiss>(&found))
     return Unrunnable(line, location, commands, DescribeMiss(*miss));
-  const DriveProgram& program = std::get<DriveProgram>(found);
-  const std::optional<std::string> dosbox = FindOnPath("dosbox");
-  if (!dosbox)
-    return Unrunnable(line, location, commands,
-                      "it is on drive " +
-                          std::string(1, program.drive.letter) +
-                          ": but DOSBox is not installed");
-  return Exec(*dosbox, DosboxArguments(program, line));
+  return RunOnDrive(line, location, commands, std::get<DriveProgram>(found),
+                    rules);
 }
 
 int RunShell() {
