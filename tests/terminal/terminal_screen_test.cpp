@@ -638,17 +638,19 @@ TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {
   TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
   VtermScreen vterm(25, 80);
   DrawMenu(screen);
-  screen.showCursor(CursorShape::Insert);
+  screen.showCursor(CursorShape::Overwrite);
   vterm.feed(screen.update());
-  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   screen.hideCursor();
   vterm.feed(screen.update());
   EXPECT_FALSE(vterm.cursorVisible());
 
+  // The child gets the terminal's own shape, not the menu's underline.
   const std::string handOver = screen.handOver({18, 39});
   vterm.feed(handOver);
   EXPECT_TRUE(vterm.cursorVisible());
-  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_NE(handOver.find("\x1b[0 q"), std::string::npos);
   EXPECT_EQ(vterm.cursorRow(), 18);
   EXPECT_EQ(vterm.cursorColumn(), 39);
   EXPECT_NE(handOver.find("\x1b[r"), std::string::npos);
@@ -673,6 +675,28 @@ TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {
   EXPECT_EQ(restore.find("\x1b[?1049"), std::string::npos);
   vterm.feed("$ ");
   EXPECT_TRUE(vterm.cell(14, 1).background.isDefault);
+}
+
+// The entry's own reset (xterm's Se is a steady block) at the hand-over and
+// the end alike; after the child the menu's shape is sent again.
+TEST(TerminalScreen, GivesTheEntrysDefaultShapeAndTakesItsOwnAgain) {
+  TerminalTraits traits = Traits(ColourDepth::Palette256);
+  traits.cursorShapeReset = ShortSequence("\x1b[2 q");
+  TerminalScreen screen({80, 25}, traits);
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Overwrite);
+  EXPECT_NE(screen.update().find("\x1b[3 q"), std::string::npos);
+
+  const std::string handOver = screen.handOver({18, 39});
+  EXPECT_NE(handOver.find("\x1b[2 q"), std::string::npos) << handOver;
+  EXPECT_EQ(handOver.find("\x1b[0 q"), std::string::npos);
+  screen.forgetDisplay();
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Overwrite);
+  EXPECT_NE(screen.update().find("\x1b[3 q"), std::string::npos);
+
+  const std::string restore = screen.restore({14, 1});
+  EXPECT_NE(restore.find("\x1b[2 q"), std::string::npos) << restore;
 }
 
 TEST(TerminalScreen, SetsNoCursorShapeWhereTheTerminalHasNone) {
