@@ -179,29 +179,34 @@ TEST_F(ProgramInAScript, TheChildAndTheShellSeeExactlyTheRest) {
   }
 }
 
-// 41 answers, 21 of them turns of the menu: the menu's 700 bytes a turn go
-// out in blocks, and the answers come in one read.
+// 41 answers, 21 of them turns of the menu, against the quit alone: the
+// menu's 700 bytes a turn go out in blocks of 4 KiB, the answers come in
+// one read, whatever the start-up itself reads and writes.
 TEST_F(ProgramInAScript, ReadsAndWritesInBlocks) {
   std::string input;
   for (int i = 0; i < 20; ++i) input += "abcdefgh,i\r\n";
   for (int i = 0; i < 20; ++i) input += "\r\n";
   input += "8\r\n";
-  TempFile output;
-  start(input, output.path(), "");
-  const ScriptRun run = finish();
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
   std::string expected = Menu();
   for (int i = 0; i < 20; ++i)
     expected += "abcdefgh,i\r\n\r\nRedo from start\r\n? ";
   expected += kLineEnd;
   for (int i = 0; i < 19; ++i) expected += Answered("");
   expected += Answered("8") + Farewell();
+
+  TempFile quitOutput, output;
+  start("8\r\n", quitOutput.path(), "");
+  const ScriptRun quit = finish();
+  ASSERT_EQ(quitOutput.text(), Answered("8") + Farewell());
+  pty_.reset();
+  start(input, output.path(), "");
+  const ScriptRun run = finish();
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
   EXPECT_EQ(output.text(), expected);
   EXPECT_EQ(run.rest, "\n");
-  // Starting up reads the terminfo entry; the rest is a few blocks.
-  const long long blocks = static_cast<long long>(expected.size()) / 4096 + 1;
-  EXPECT_LE(run.writes, blocks + 2);
-  EXPECT_LE(run.reads, 10);
+  const auto blocks = static_cast<long long>(expected.size() / 4096);
+  EXPECT_LE(run.writes - quit.writes, blocks);
+  EXPECT_LE(run.reads - quit.reads, 0);
 }
 
 // Output into a pipe nobody reads for a while: the program is stopped in
