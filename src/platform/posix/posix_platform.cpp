@@ -236,7 +236,13 @@ bool PosixPlatform::environmentEntry(std::size_t index,
   return environment_.entry(environ, index, entry);
 }
 
-std::string_view PosixPlatform::defaultInterpreter() { return "/bin/sh"; }
+// Looked for at the first launch without COMSPEC, then kept.
+std::string_view PosixPlatform::defaultInterpreter() {
+  if (defaultInterpreter_.empty())
+    defaultInterpreter_ =
+        posix_launch::defaultInterpreter(posix_launch::ownExecutable());
+  return defaultInterpreter_;
+}
 
 void PosixPlatform::lendTerminalSettings() { session_.lendTerminal(); }
 
@@ -312,13 +318,6 @@ void PosixPlatform::send(std::string_view bytes) {
 // After a stop the shell has drawn over the terminal: everything the program
 // holds is sent again, its own cells, not what a launched program left.
 void PosixPlatform::repaintAll() {
-  screen_->forgetDisplay();
-  const ScreenSize size = screen_->size();
-  for (int row = 1; row <= size.height; ++row) {
-    for (int column = 1; column <= size.width; ++column) {
-      const Cell c = screen_->cell({row, column});
-      screen_->writeCells({row, column}, &c.character, 1, c.attribute);
-    }
-  }
+  screen_->repaint();
   screen_->placeCursor(cursor_);
 }

@@ -90,5 +90,6 @@ class PosixPlatform final : public Platform {
   // cannot tell.
   ScreenPosition cursor_;
   std::optional<bool> outputIsTerminal_;
+  std::string defaultInterpreter_;
   bool afterCarriageReturn_ = false;
 };
