@@ -17,6 +17,7 @@
 
 #include "comspec/commands_file.h"
 #include "comspec/dosbox_run.h"
+#include "comspec/menu_lines.h"
 #include "comspec/plain_command.h"
 #include "comspec/run_log.h"
 #include "comspec/run_outcome.h"
@@ -159,6 +160,38 @@ TEST(RunSettings, AWrongSettingIsNamedByItsLineAndTheRestIsUsed) {
   EXPECT_EQ(ParseCommands("[log] = /a\n[log] = /b\n[log] = /c\n", Context())
                 .settings.log(),
             std::nullopt);
+}
+
+// The example installed with the documentation maps every line of the
+// menu, and each setting it shows in a comment is one the bridge takes.
+TEST(RunSettings, TheExampleFileIsOneTheBridgeReadsWhole) {
+  std::ifstream in(EXAMPLE_COMMANDS);
+  ASSERT_TRUE(in) << EXAMPLE_COMMANDS;
+  std::stringstream text;
+  text << in.rdbuf();
+  const Commands example = ParseCommands(text.str(), Context());
+  EXPECT_TRUE(example.errors.empty()) << example.errors[0].message;
+  for (const MenuLine& menu : kMenuLines) {
+    SCOPED_TRACE(menu.line);
+    EXPECT_NE(example.find(menu.line), nullptr);
+  }
+  std::string uncommented;
+  int settings = 0;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("# [") || line.starts_with("# C: =")) {
+      line.erase(0, 2);
+      ++settings;
+    }
+    uncommented += line + "\n";
+  }
+  EXPECT_EQ(settings, 4);
+  const Commands all = ParseCommands(uncommented, Context());
+  EXPECT_TRUE(all.errors.empty()) << all.errors[0].message;
+  EXPECT_EQ(all.settings.pauseFor("C:\\TG\\TG.BAT"), PauseRule::Always);
+  EXPECT_EQ(all.settings.pauseFor("C:\\TG\\TGNODE.EXE"), PauseRule::Never);
+  EXPECT_TRUE(all.settings.log());
+  EXPECT_NE(all.drive('C'), nullptr);
 }
 
 TEST(RunOutcome, StatusPauseAndWordsForEachEnd) {
