@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comspec/check_report.h"
 #include "comspec/commands_file.h"
 #include "comspec/dosbox_run.h"
 #include "comspec/drive_program.h"
@@ -37,7 +38,7 @@ constexpr int kBadFile = 2;
 
 constexpr std::string_view kHelp =
     "Usage: tdwarden-comspec [-c LINE]\n"
-    "       tdwarden-comspec --init | --help | --version\n"
+    "       tdwarden-comspec --check | --init | --help | --version\n"
     "\n"
     "The command interpreter for tdwarden on Unix: it runs the menu's DOS\n"
     "command lines as the commands file maps them. Start the menu with\n"
@@ -48,8 +49,12 @@ constexpr std::string_view kHelp =
     "             program is a file on a mapped drive, run LINE in DOSBox.\n"
     "             A run that fails is shown until Enter\n"
     "  (none)     start $SHELL, else /bin/sh\n"
-    "  --init     write a commands file listing the menu's command lines;\n"
-    "             an existing file is never overwritten\n"
+    "  --check    show what each of the menu's command lines runs, and what\n"
+    "             in the commands file looks wrong; exit 1 unless every\n"
+    "             line runs something\n"
+    "  --init     write a commands file listing the menu's command lines,\n"
+    "             with the mappings of /etc/tdwarden/commands when there is\n"
+    "             one; an existing file is never overwritten\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -261,6 +266,36 @@ int Init() {
   return 0;
 }
 
+bool Is(const std::string& path, mode_t kind) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+int Check() {
+  CheckedFile file;
+  file.location = LocateCommands(Variable, Exists);
+  const std::string& path = file.location.path;
+  file.exists = Exists(path);
+  std::variant<std::string, Refusal> text = ReadTrustedFile(path);
+  if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
+    if (!refusal->missing || file.location.named)
+      file.refusal = refusal->message;
+  } else {
+    file.commands =
+        ParseCommands(std::get<std::string>(text), FolderContextOf(path));
+  }
+  const CheckProbes probes{
+      FindOnPath,
+      [](const std::string& program) {
+        return Is(program, S_IFREG) && access(program.c_str(), X_OK) == 0;
+      },
+      [](const std::string& folder) { return Is(folder, S_IFDIR); },
+      Variable};
+  const CheckReport report = CheckCommands(file, probes);
+  std::cout << report.text;
+  return report.everyLineRuns ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +303,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return RunShell();
   if (args.size() == 2 && args[0] == "-c") return RunLine(std::string(args[1]));
   if (args.size() == 1 && args[0] == "--init") return Init();
+  if (args.size() == 1 && args[0] == "--check") return Check();
   if (args.size() == 1 && args[0] == "--help") {
     std::cout << kHelp;
     return 0;

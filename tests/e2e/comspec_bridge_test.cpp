@@ -84,6 +84,9 @@ std::string ExeOf(pid_t pid) {
 class Bridge : public ChoicesTest {
  protected:
   Bridge() {
+    // The bridge refuses a commands file in a folder its group may write,
+    // which a umask of 002 would make of every folder below.
+    umask(022);
     std::string pattern = ::testing::TempDir() + "tdwarden_bridge_XXXXXX";
     home_ = mkdtemp(pattern.data());
     commands_ = home_ / "config" / "commands";
@@ -462,6 +465,162 @@ TEST_F(Bridge, InitRefusesAPathPastTheSystemsLimit) {
   EXPECT_EQ(status.code, 1);
   EXPECT_THAT(session->output(), HasSubstr("past the system's limit"));
   EXPECT_FALSE(fs::exists(home_ / "a"));
+}
+
+// The output of a run on the pty, its lines ended in LF, the fixture's
+// folder written "~H".
+std::string Shown(std::string output, const fs::path& home) {
+  for (std::size_t at; (at = output.find("\r\n")) != std::string::npos;)
+    output.replace(at, 2, "\n");
+  for (std::size_t at; (at = output.find(home.string())) != std::string::npos;)
+    output.replace(at, home.string().size(), "~H");
+  return output;
+}
+
+// A sysop's file with one of every mistake: --check names each, says what
+// every menu line runs, and ends with 1 until each line runs something.
+TEST_F(Bridge, CheckReportsWhatEachLineRunsAndEveryMistake) {
+  WriteFile(home_ / "bin" / "dosbox", "#!/bin/sh\nexit 0\n",
+            fs::perms::owner_all);
+  WriteFile(home_ / "bin" / "tgnode", "#!/bin/sh\nexit 0\n",
+            fs::perms::owner_all);
+  WriteFile(home_ / "drive" / "TG" / "niteaudt.com", kMarkerProgram);
+  WriteFile(home_ / "drive" / "tg" / "TGSYSTEM.EXE", kMarkerProgram);
+  WriteFile(home_ / "drive" / "TG" / "tgsystem.exe", kMarkerProgram);
+  // The file read, and one it hides.
+  const fs::path file = home_ / "xdg" / "tdwarden" / "commands";
+  WriteFile(home_ / ".config" / "tdwarden" / "commands", "");
+  WriteFile(file,
+            "C:\\TG\\TG.BAT = cd ~/tg && ./tg.sh\r\n"
+            "C:\\TG\\TGNODE.EXE = tgnode --node 2\r\n"
+            "C:\\TG\\TGNODE.EX = tgnode --node 3\r\n"
+            "C:\\TG\\TGDOOR.COM = tgdoor\r\n"
+            "c:\\tg\\tgdoor.com = tgdoor --new\r\n"
+            "C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT = true\r\n"
+            "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT = edit-not-installed tg.bat\r\n"
+            "C:\\TG\\MKTGMENU.EXE\r\n"
+            "C: = $TGDRIVE\r\n"
+            "D: = ${HOME}/gone\r\n");
+  PtyOptions options = this->options();
+  options.environment.push_back({"TDWARDEN_COMMANDS", std::nullopt});
+  options.environment.push_back({"XDG_CONFIG_HOME", (home_ / "xdg").string()});
+  options.environment.push_back({"TGDRIVE", (home_ / "drive").string()});
+  options.environment.push_back({"PATH", (home_ / "bin").string() + ":/bin"});
+  options.standardInput = "/dev/null";
+  auto session = bridge({"--check"}, options);
+  EXPECT_EQ(session->waitForExit().code, 1);
+  EXPECT_EQ(Shown(session->output(), home_),
+            "Commands file: ~H/xdg/tdwarden/commands\n"
+            "Hidden by it, so not read: ~H/.config/tdwarden/commands\n"
+            "\n"
+            "1  C:\\TG\\TG.BAT\n"
+            "   runs: cd ~/tg && ./tg.sh\n"
+            "   cd is a shell builtin\n"
+            "2  C:\\TG\\TGNODE.EXE\n"
+            "   runs: tgnode --node 2\n"
+            "   tgnode is ~H/bin/tgnode\n"
+            "3  C:\\TG\\NITEAUDT.COM\n"
+            "   runs in DOSBox: ~H/drive/TG/niteaudt.com\n"
+            "4  C:\\TG\\TGSYSTEM.EXE\n"
+            "   nothing: not in the file; ~H/drive/TG/tgsystem.exe and "
+            "~H/drive/tg/TGSYSTEM.EXE are all the one DOS name, so none of "
+            "them runs\n"
+            "5  C:\\TG\\TGDOOR.COM\n"
+            "   nothing: mapped more than once, on lines 4 and 5, and none of "
+            "them runs; no TGDOOR.COM in ~H/drive/TG or ~H/drive/tg\n"
+            "6  C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT\n"
+            "   runs: true\n"
+            "   true is a shell builtin\n"
+            "6  C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT\n"
+            "   runs: edit-not-installed tg.bat\n"
+            "   but edit-not-installed is not on PATH\n"
+            "7  C:\\TG\\MKTGMENU.EXE\n"
+            "   nothing: not in the file; no MKTGMENU.EXE in ~H/drive/TG or "
+            "~H/drive/tg\n"
+            "\n"
+            "Warnings:\n"
+            "  line 3: \"C:\\TG\\TGNODE.EX\" is none of the menu's lines; "
+            "C:\\TG\\TGNODE.EXE?\n"
+            "  line 10: drive D:'s folder ~H/gone is not there\n"
+            "\n"
+            "Lines not used:\n"
+            "  line 5: \"c:\\tg\\tgdoor.com\" is mapped twice, first on line "
+            "4: neither runs\n"
+            "  line 8: expected \"DOS command line = Unix command line\"\n"
+            "\n"
+            "4 of the menu's 8 command lines run something; 4 do not.\n");
+
+  // Mended, it ends with 0.
+  std::string mended;
+  for (const char* line :
+       {"C:\\TG\\TG.BAT", "C:\\TG\\TGNODE.EXE", "C:\\TG\\NITEAUDT.COM",
+        "C:\\TG\\TGSYSTEM.EXE", "C:\\TG\\TGDOOR.COM",
+        "C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
+        "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT", "C:\\TG\\MKTGMENU.EXE"})
+    mended += std::string(line) + " = tgnode\n";
+  WriteFile(file, mended);
+  session = bridge({"--check"}, options);
+  EXPECT_EQ(session->waitForExit().code, 0);
+  EXPECT_THAT(session->output(),
+              HasSubstr("All 8 of the menu's command lines run something."));
+
+  // A file that is not read maps nothing.
+  WriteFile(file, mended, fs::perms::all);
+  session = bridge({"--check"}, options);
+  EXPECT_EQ(session->waitForExit().code, 1);
+  EXPECT_THAT(Shown(session->output(), home_),
+              HasSubstr("Commands file: ~H/xdg/tdwarden/commands\n"
+                        "  not read, so nothing is mapped:\n"
+                        "  ~H/xdg/tdwarden/commands is not used: its group "
+                        "and others may write it (mode 0777)"));
+  EXPECT_THAT(session->output(), HasSubstr("0 of the menu's 8"));
+}
+
+TEST_F(Bridge, InitSaysWhichFileItWroteAndWhichItNowHides) {
+  WriteFile(home_ / ".config" / "tdwarden" / "commands", "");
+  PtyOptions options = this->options();
+  options.environment.push_back({"TDWARDEN_COMMANDS", std::nullopt});
+  options.environment.push_back({"XDG_CONFIG_HOME", (home_ / "xdg").string()});
+  auto session = bridge({"--init"}, options);
+  EXPECT_EQ(session->waitForExit().code, 0);
+  const std::string system =
+      fs::exists("/etc/tdwarden/commands")
+          ? "it hides /etc/tdwarden/commands: only the first commands file "
+            "found is read\n"
+          : "";
+  EXPECT_THAT(Shown(session->output(), home_),
+              HasSubstr("wrote ~H/xdg/tdwarden/commands"));
+  EXPECT_THAT(Shown(session->output(), home_),
+              HasSubstr("\nit hides ~H/.config/tdwarden/commands: only the "
+                        "first commands file found is read\n" + system));
+  EXPECT_THAT(FileText(home_ / "xdg" / "tdwarden" / "commands"),
+              HasSubstr("\nC:\\TG\\TGNODE.EXE =\n"));
+}
+
+// What DOSBox expands in its start-up commands: a folder written with
+// %NAME% would be mounted as another folder, whose program would run.
+TEST_F(Bridge, ADriveFolderWithAPercentSignRunsNothingInDosbox) {
+  const std::optional<std::string> dosbox = OnPath("dosbox");
+  ASSERT_TRUE(dosbox) << "dosbox is not installed";
+  WriteFile(home_ / "bin" / "dosbox",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                (home_ / "dosbox-arguments").string() +
+                "'\nexec timeout -k 5 60 " + *dosbox + " \"$@\"\n",
+            fs::perms::owner_all);
+  // %NOSUCH% is nothing to DOSBox: the drive would be "other".
+  WriteFile(home_ / "other" / "TG" / "NITEAUDT.COM", kMarkerProgram);
+  WriteFile(home_ / "other%NOSUCH%" / "TG" / "NITEAUDT.COM", kMarkerProgram);
+  WriteFile(commands_, "C: = " + (home_ / "other%NOSUCH%").string() + "\n");
+  PtyOptions options = this->options();
+  options.standardInput = "/dev/null";
+  auto session = bridge({"-c", "C:\\TG\\NITEAUDT.COM"}, options);
+  const ExitStatus status = session->waitForExit();
+  EXPECT_EQ(status.code, 127) << Describe(status);
+  EXPECT_THAT(session->output(),
+              HasSubstr(":1: DOSBox cannot mount a folder named with %"));
+  EXPECT_FALSE(fs::exists(home_ / "other" / "OUT.TXT"));
+  EXPECT_FALSE(fs::exists(home_ / "other%NOSUCH%" / "OUT.TXT"));
+  EXPECT_FALSE(fs::exists(home_ / "dosbox-arguments"));
 }
 
 // Without TDWARDEN_COMMANDS a missing file only means nothing is mapped;
