@@ -15,6 +15,7 @@
 #include <sstream>
 #include <variant>
 
+#include "comspec/commands_file.h"
 #include "comspec/dosbox_run.h"
 #include "comspec/plain_command.h"
 #include "comspec/run_log.h"
@@ -84,6 +85,80 @@ TEST(PlainCommand, OnlyALineTheShellWouldJustSplitRunsWithoutIt) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(PlainCommandWords(c.line), c.words);
   }
+}
+
+FolderContext Context() {
+  return {[](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "HOME") return "/home/u";
+            return std::nullopt;
+          },
+          "/etc/tdwarden"};
+}
+
+TEST(RunSettings, APauseForEveryLineOrForOneAndTheLog) {
+  const Commands commands = ParseCommands(
+      "[pause] = always\n"
+      "[PAUSE] c:\\tg\\tgnode.exe = Never   # the node\n"
+      "  [pause]C:\\TG\\TGDOOR.COM=on-failure\r\n"
+      "[log] = ~/logs/tdwarden#1.log # the runs\n"
+      "C:\\TG\\TG.BAT = ./tg.sh\n",
+      Context());
+  EXPECT_TRUE(commands.errors.empty()) << commands.errors[0].message;
+  const RunSettings& settings = commands.settings;
+  EXPECT_EQ(settings.pauseFor("C:\\TG\\TG.BAT"), PauseRule::Always);
+  EXPECT_EQ(settings.pauseFor(" C:\\TG\\TGNODE.EXE "), PauseRule::Never);
+  EXPECT_EQ(settings.pauseFor("C:\\TG\\TGDOOR.COM"), PauseRule::OnFailure);
+  EXPECT_EQ(settings.log(), "/home/u/logs/tdwarden#1.log");
+  // The settings are no mappings, and the mappings are still read.
+  EXPECT_EQ(commands.mappings.size(), 1u);
+  EXPECT_EQ(commands.find("[pause]"), nullptr);
+
+  const Commands none = ParseCommands("C:\\TG\\TG.BAT = ./tg.sh\n", Context());
+  EXPECT_EQ(none.settings.pauseFor("C:\\TG\\TG.BAT"), PauseRule::OnFailure);
+  EXPECT_EQ(none.settings.log(), std::nullopt);
+}
+
+TEST(RunSettings, AWrongSettingIsNamedByItsLineAndTheRestIsUsed) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"[pause] = sometimes\n", 1,
+       "[pause] takes on-failure, always or never, not \"sometimes\""},
+      {"[pause] always\n", 1, "expected \"[pause] = on-failure\""},
+      {"[pause = always\n", 1, "expected \"[pause] = on-failure\""},
+      {"[paws] = always\n", 1,
+       "no setting \"[paws]\": the settings are [pause] and [log]"},
+      {"[pause] = \x1b[2J\n", 1, "not \"^[[2J\""},
+      {"[pause] = never\n#\n[pause] = always\n", 3,
+       "[pause] is set twice, first on line 1: neither is used"},
+      {"[pause] C:\\TG\\TG.BAT = never\n[pause] c:\\tg\\tg.bat = never\n", 2,
+       "[pause] for \"c:\\tg\\tg.bat\" is set twice, first on line 1"},
+      {"[log] = /a\n[log] = /b\n", 2, "[log] is set twice, first on line 1"},
+      {"[log] C:\\TG\\TG.BAT = /a\n", 1, "[log] is for every line"},
+      {"[log] =\n", 1, "[log] names no file"},
+      {"[log] = # none\n", 1, "[log] names no file"},
+      {"[log] = $NOPE/runs.log\n", 1, "$NOPE is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Commands commands =
+        ParseCommands(c.text + "C:\\TG\\TGNODE.EXE = tgnode\n", Context());
+    ASSERT_EQ(commands.errors.size(), 1u);
+    EXPECT_EQ(commands.errors[0].lineNumber, c.line);
+    EXPECT_THAT(commands.errors[0].message, HasSubstr(c.says));
+    // What is not taken leaves the defaults, and the mapping runs.
+    EXPECT_EQ(commands.settings.pauseFor("C:\\TG\\TG.BAT"),
+              PauseRule::OnFailure);
+    EXPECT_EQ(commands.settings.log(), std::nullopt);
+    EXPECT_NE(commands.find("C:\\TG\\TGNODE.EXE"), nullptr);
+  }
+  // A third [log] does not bring one back.
+  EXPECT_EQ(ParseCommands("[log] = /a\n[log] = /b\n[log] = /c\n", Context())
+                .settings.log(),
+            std::nullopt);
 }
 
 TEST(RunOutcome, StatusPauseAndWordsForEachEnd) {
