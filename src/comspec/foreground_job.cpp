@@ -151,8 +151,8 @@ StartState TakeStartState() {
   sigaction(SIGQUIT, nullptr, &start.quit);
   sigaction(SIGTERM, nullptr, &start.terminate);
   sigaction(SIGHUP, nullptr, &start.hangUp);
-  start.terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO,
-                                                     &start.settings) == 0;
+  start.terminal =
+      isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &start.settings) == 0;
   if (start.terminal) start.foreground = tcgetpgrp(STDIN_FILENO);
   start.inputFlags = fcntl(STDIN_FILENO, F_GETFL);
   start.errorFlags = fcntl(STDERR_FILENO, F_GETFL);
@@ -174,9 +174,9 @@ ForegroundRun RunInForeground(const ChildCommand& command,
 
   Spawn spawn;
   pid_t child = 0;
-  const int error =
-      spawn.configure(start, command.output) ? spawn.start(command, child)
-                                             : ENOMEM;
+  const int error = spawn.configure(start, command.output)
+                        ? spawn.start(command, child)
+                        : ENOMEM;
   if (error != 0) {
     PutBack(start);
     sigprocmask(SIG_SETMASK, &before, nullptr);
