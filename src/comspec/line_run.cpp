@@ -143,7 +143,12 @@ int RunInDosbox(std::string_view dosLine, const std::string& dosbox,
                "dosbox " + program.file,
                std::move(command),
                {}};
-  const int status = RunPlanned(std::move(plan), rules, quiet);
+  // The DOS program's own screen is kept up inside DOSBox, as the rule
+  // says; the terminal waits only when DOSBox itself fails.
+  RunRules onTheTerminal = rules;
+  if (rules.pause == PauseRule::Always)
+    onTheTerminal.pause = PauseRule::OnFailure;
+  const int status = RunPlanned(std::move(plan), onTheTerminal, quiet);
   close(*settings);
   close(quiet);
   return status;

@@ -1000,15 +1000,20 @@ TEST_F(Bridge, ThePauseSettingChoosesWhenTheBridgeWaits) {
            std::string::npos;
   }));
   EXPECT_TRUE(waitForMenu()) << screenText();
-  EXPECT_THAT(session_->output().substr(before), Not(HasSubstr("Press Enter")));
-  // In DOSBox the key wait follows the line's own setting.
+
+  // In DOSBox the key wait follows the line's own setting, and is DOSBox's:
+  // the terminal does not wait again after it.
   session_->send("3\r");
-  expectPauseThenMenu();
+  EXPECT_TRUE(session_->waitFor([&] {
+    return FileText(arguments.string()).find("NITEAUDT") != std::string::npos;
+  }));
+  EXPECT_TRUE(waitForMenu()) << screenText();
   session_->send("4\r");
   EXPECT_TRUE(session_->waitFor([&] {
     return FileText(arguments.string()).find("TGSYSTEM") != std::string::npos;
   }));
   EXPECT_TRUE(waitForMenu()) << screenText();
+  EXPECT_THAT(session_->output().substr(before), Not(HasSubstr("Press Enter")));
   quit();
   const std::string given = FileText(arguments.string());
   EXPECT_THAT(given,
