@@ -22,6 +22,11 @@ namespace {
 using namespace comspec;
 
 constexpr std::string_view kName = "tdwarden-comspec";
+// The build the sources were made from, filled in by the build as for the
+// menu, so that both programs of one build name the same one.
+#ifndef TIDEWARDEN_BUILD_VERSION
+#define TIDEWARDEN_BUILD_VERSION "unknown"
+#endif
 constexpr int kCannotRun = 127;  // as a shell answers a command it lacks
 constexpr int kBadFile = 2;
 
@@ -217,7 +222,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << kName << " 1.0\n";
+    std::cout << kName << " 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n";
     return 0;
   }
   std::cerr << kName << ": unknown arguments; see " << kName << " --help\n";

@@ -352,4 +352,17 @@ TEST_F(Bridge, InitNeverWritesOverAFile) {
   EXPECT_NE(runBridge({"-c"}).code, 0);
 }
 
+TEST_F(Bridge, VersionNamesTheSameBuildAsTheMenus) {
+  auto version = bridge({"--version"}, options());
+  ASSERT_EQ(version->waitForExit().code, 0);
+  PtySession menu;
+  menu.start(TDWARDEN_PATH, {"--version"});
+  ASSERT_EQ(menu.waitForExit().code, 0);
+  // The pty turns each line end into CR LF.
+  const std::string menuOutput = menu.output();
+  const std::size_t build = menuOutput.find("\r\nbuild 1.0");
+  ASSERT_NE(build, std::string::npos) << menuOutput;
+  EXPECT_EQ(version->output(), "tdwarden-comspec 1.0" + menuOutput.substr(build));
+}
+
 }  // namespace

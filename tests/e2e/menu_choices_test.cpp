@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <vterm.h>
 
 #include <string>
 #include <vector>
@@ -251,6 +252,26 @@ TEST_F(MenuChoices, TheChildGetsTheTerminalSettingsAndSignalsFoundAtStart) {
                               "tty icanon=1 echo=1 isig=1",
                               "SIGINT not-ignored not-blocked",
                               "SIGQUIT not-ignored not-blocked", "got 6B"}));
+  quit();
+}
+
+// A Unix program (vi, less) expects the terminal's own cursor shape, which
+// for xterm-256color is its Se, a steady block; the menu's answer line has
+// its underline before and after.
+TEST_F(MenuChoices, TheChildGetsTheTerminalsOwnCursorShapeAndTheMenuItsOwn) {
+  PtySession& pty = start("wait");
+  EXPECT_EQ(pty.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  pty.send("2\r");
+  ASSERT_TRUE(waitForLog("run")) << screenText();
+  ASSERT_TRUE(pty.waitFor([&] {
+    return pty.screen().cursorRow() == 20 && pty.screen().cursorVisible();
+  })) << screenText();
+  EXPECT_EQ(pty.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_NE(pty.output().find("\x1b[2 q"), std::string::npos);
+  pty.send("k\r");
+  ASSERT_TRUE(waitForLog("got 6B"));
+  ASSERT_TRUE(waitForMenu()) << screenText();
+  EXPECT_EQ(pty.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   quit();
 }
 

@@ -16,9 +16,9 @@ constexpr std::string_view kUsage =
     "TIDEWARDEN 1.0, the launcher menu for TideGate 3.51, shown in this\n"
     "terminal as on the PC's 80x25 colour text screen.\n"
     "\n"
-    "Usage: tdwarden            show the menu\n"
-    "       tdwarden --help     show this text\n"
-    "       tdwarden --version  show the version\n"
+    "Usage: tdwarden                show the menu\n"
+    "       tdwarden --help, -h     show this text\n"
+    "       tdwarden --version, -V  show the version\n"
     "Any other arguments are ignored. The exit code is always 0.\n"
     "\n"
     "Each choice hands its DOS command line to the interpreter that COMSPEC\n"
@@ -48,9 +48,9 @@ bool Readable(const std::string& path) {
 std::string CommandLineAnswer(int argc, const char* const* argv) {
   if (argc != 2) return {};
   const std::string_view argument = argv[1];
-  if (argument == "--help")
+  if (argument == "--help" || argument == "-h")
     return std::string(kUsage) + "Documentation: " + DocumentationPath() + "\n";
-  if (argument == "--version")
+  if (argument == "--version" || argument == "-V")
     return "TIDEWARDEN 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n";
   return {};
 }

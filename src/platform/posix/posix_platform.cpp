@@ -28,7 +28,7 @@ std::string GiveBackOnSignal(const TerminalTraits& traits) {
       "8"          // scroll region reset, cursor kept
       "\x1b[0m"    // colours and blinking off
       "\x1b[?7h";  // autowrap on
-  if (traits.cursorShapes) bytes += "\x1b[0 q";  // the default cursor shape
+  if (traits.cursorShapes) bytes += traits.cursorShapeReset.view();
   if (traits.cursorVisibility) bytes += "\x1b[?25h";  // cursor shown
   return bytes;
 }

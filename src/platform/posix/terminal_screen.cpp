@@ -418,8 +418,11 @@ void TerminalScreen::sendBells(std::string& out) {
 
 // --- handing the terminal over ---------------------------------------------
 
+// A Unix program expects the terminal's own cursor shape, not the PC's
+// thin line: it is put back for the child as at the end, and the menu's
+// shape is sent again when the menu next shows its cursor.
 std::string TerminalScreen::handOver(ScreenPosition cursor) {
-  return giveBack(cursor, CursorShape::Overwrite);
+  return giveBack(cursor, CursorShape::AsFoundAtStart);
 }
 
 std::string TerminalScreen::restore(ScreenPosition cursor) {
@@ -604,7 +607,11 @@ void TerminalScreen::setAttribute(std::string& out, std::uint8_t attribute) {
 
 void TerminalScreen::setCursorShape(std::string& out, CursorShape shape) {
   if (!traits_.cursorShapes || shownCursorShape_ == shape) return;
-  AppendCsi(out, Number(DecscusrParameter(shape)) + " ", 'q');
+  if (shape == CursorShape::AsFoundAtStart) {
+    out += traits_.cursorShapeReset.view();
+  } else {
+    AppendCsi(out, Number(DecscusrParameter(shape)) + " ", 'q');
+  }
   shownCursorShape_ = shape;
 }
 

@@ -53,12 +53,12 @@ class TerminalScreen final : public ScreenRenderer {
   // the cursor, bells. An unchanged screen gives nothing.
   std::string update() override;
   // update(), then the terminal as a launched program expects it: cursor
-  // shown at `cursor` in the Overwrite shape, autowrap on, colours and
-  // scroll region reset.
+  // shown at `cursor` in the terminal's own default shape, autowrap on,
+  // colours and scroll region reset.
   std::string handOver(ScreenPosition cursor) override;
-  // The same for the end, with the terminal's default cursor shape. The
-  // cursor goes to `cursor`, unless foreign output has moved it since the
-  // program last wrote cells: then it stays behind that output.
+  // The same for the end. The cursor goes to `cursor`, unless foreign
+  // output has moved it since the program last wrote cells: then it stays
+  // behind that output.
   std::string restore(ScreenPosition cursor) override;
   // After a launched program: nothing shown is known any more.
   void forgetDisplay() override;
