@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -230,11 +231,15 @@ void TakeTerminalBack(const StartState& start) {
 }
 
 void EndBySignal(int signal) {
+  // A core of the bridge's own would tell nothing; a core pattern that is a
+  // pipe takes one even at a limit of 0, but never of a process that may
+  // not be dumped.
   struct rlimit core {};
   if (getrlimit(RLIMIT_CORE, &core) == 0) {
     core.rlim_cur = 0;
     setrlimit(RLIMIT_CORE, &core);
   }
+  prctl(PR_SET_DUMPABLE, 0);
   SetHandler(signal, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);

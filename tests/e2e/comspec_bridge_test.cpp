@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -384,6 +385,28 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
       EXPECT_THAT(session->output(), Not(HasSubstr("Press Enter")));
     }
   }
+
+  // Ended by a signal, the bridge ends by the same one, and leaves no core
+  // of its own even where cores are written (in the test's folder here).
+  WriteFile(commands_, "C:\\TG\\TG.BAT = kill -SEGV $$\n");
+  PtyOptions options = this->options();
+  options.standardInput = "/dev/null";
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+  struct rlimit cores = before;
+  cores.rlim_cur = cores.rlim_max;
+  setrlimit(RLIMIT_CORE, &cores);
+  const fs::path folder = fs::current_path();
+  fs::current_path(home_);
+  auto session = bridge({"-c", "C:\\TG\\TG.BAT"}, options);
+  const ExitStatus status = session->waitForExit();
+  fs::current_path(folder);
+  setrlimit(RLIMIT_CORE, &before);
+  EXPECT_TRUE(status.signalled) << Describe(status);
+  EXPECT_EQ(status.signal, SIGSEGV);
+  EXPECT_FALSE(status.coreDumped);
+  EXPECT_THAT(session->output(),
+              HasSubstr("which was ended by signal SIGSEGV"));
 }
 
 // A commands file that someone else could have written, or that is no
