@@ -606,8 +606,7 @@ std::vector<Blocks> ReadBlocks(const fs::path& file) {
   std::vector<Blocks> lines;
   for (const std::string& line : Lines(ReadBytes(file))) {
     Blocks b;
-    if (std::sscanf(line.c_str(), "own %4x parent %4x", &b.own, &b.parent) ==
-        2)
+    if (std::sscanf(line.c_str(), "own %4x parent %4x", &b.own, &b.parent) == 2)
       lines.push_back(b);
   }
   return lines;
@@ -779,9 +778,9 @@ TEST(DosRough, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
               ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07}));
   EXPECT_THAT(KeyPromptCalls(RoughLog("RCBRK")),
               ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07, 0x0700}));
-  const auto rough =
-      std::find_if(dosbox::Runs().begin(), dosbox::Runs().end(),
-                   [](const dosbox::Run& r) { return r.name == dosbox::kRoughRun; });
+  const auto rough = std::find_if(
+      dosbox::Runs().begin(), dosbox::Runs().end(),
+      [](const dosbox::Run& r) { return r.name == dosbox::kRoughRun; });
   ASSERT_NE(rough, dosbox::Runs().end());
   for (const dosbox::Session& session : rough->sessions) {
     for (const LogEntry& e : Only(RoughLog(session.name), kDosCall)) {
