@@ -129,7 +129,8 @@ std::string DescribeMiss(const DriveMiss& miss) {
 }
 
 std::vector<std::string> DosboxArguments(const DriveProgram& program,
-                                         std::string_view dosLine) {
+                                         std::string_view dosLine,
+                                         std::string_view keyWait) {
   const std::string letter(1, program.drive.letter);
   // DOSBox's start-up commands are a batch file of their own: a batch file
   // started from it without CALL takes its place, and the EXIT after it
@@ -137,10 +138,17 @@ std::vector<std::string> DosboxArguments(const DriveProgram& program,
   const std::string_view file = program.file;
   const bool batch =
       file.size() >= 4 && SameDosText(file.substr(file.size() - 4), ".BAT");
-  return {"-c", "MOUNT " + letter + " \"" + program.drive.folder + "\"",
-          "-c", letter + ":",
-          "-c", (batch ? "CALL " : "") + std::string(TrimBlanks(dosLine)),
-          "-c", "EXIT"};
+  std::vector<std::string> arguments = {
+      "-c", "MOUNT " + letter + " \"" + program.drive.folder + "\"",
+      "-c", letter + ":",
+      "-c", (batch ? "CALL " : "") + std::string(TrimBlanks(dosLine))};
+  if (!keyWait.empty()) {
+    arguments.push_back("-c");
+    arguments.push_back(std::string(keyWait));
+  }
+  arguments.push_back("-c");
+  arguments.push_back("EXIT");
+  return arguments;
 }
 
 }  // namespace comspec

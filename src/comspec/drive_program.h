@@ -43,9 +43,10 @@ std::variant<DriveProgram, DriveMiss> FindDriveProgram(
 // The miss in words: "no TGDOOR.COM in /home/u/drive/TG", or the twins.
 std::string DescribeMiss(const DriveMiss& miss);
 
-// DOSBox's arguments after its own name: the folder mounted as the drive,
-// the line run from the drive's root, then DOSBox closed.
+// DOSBox's commands: the folder mounted as the drive, the line run from
+// the drive's root, `keyWait` (when not empty), then DOSBox closed.
 std::vector<std::string> DosboxArguments(const DriveProgram& program,
-                                         std::string_view dosLine);
+                                         std::string_view dosLine,
+                                         std::string_view keyWait);
 
 }  // namespace comspec

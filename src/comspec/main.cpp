@@ -14,8 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "comspec/check_report.h"
 #include "comspec/commands_file.h"
+#include "comspec/dosbox_run.h"
 #include "comspec/drive_program.h"
+#include "comspec/line_run.h"
+#include "comspec/terminal_note.h"
 #include "comspec/trusted_file.h"
 #include "comspec/visible_text.h"
 
@@ -34,18 +38,23 @@ constexpr int kBadFile = 2;
 
 constexpr std::string_view kHelp =
     "Usage: tdwarden-comspec [-c LINE]\n"
-    "       tdwarden-comspec --init | --help | --version\n"
+    "       tdwarden-comspec --check | --init | --help | --version\n"
     "\n"
     "The command interpreter for tdwarden on Unix: it runs the menu's DOS\n"
     "command lines as the commands file maps them. Start the menu with\n"
     "  COMSPEC=$(command -v tdwarden-comspec) tdwarden\n"
     "\n"
-    "  -c LINE    run the Unix command mapped to LINE through /bin/sh -c;\n"
-    "             or, when LINE's program is a file on a mapped drive, run\n"
-    "             LINE in DOSBox\n"
+    "  -c LINE    run the Unix command mapped to LINE (through /bin/sh -c\n"
+    "             when it needs a shell) and wait for it; or, when LINE's\n"
+    "             program is a file on a mapped drive, run LINE in DOSBox.\n"
+    "             A run that fails is shown until Enter\n"
     "  (none)     start $SHELL, else /bin/sh\n"
-    "  --init     write a commands file listing the menu's command lines;\n"
-    "             an existing file is never overwritten\n"
+    "  --check    show what each of the menu's command lines runs, and what\n"
+    "             in the commands file looks wrong; exit 1 unless every\n"
+    "             line runs something\n"
+    "  --init     write a commands file listing the menu's command lines,\n"
+    "             with the mappings of /etc/tdwarden/commands when there is\n"
+    "             one; an existing file is never overwritten\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -69,14 +78,8 @@ bool Exists(const std::string& path) {
 // Called by the menu, whose next step clears the screen: on a terminal the
 // message stays until the user has read it.
 int Fail(const std::string& message, int status) {
-  std::cerr << kName << ": " << message << std::flush;
-  if (isatty(STDIN_FILENO)) {
-    std::cerr << "Press Enter to go back." << std::flush;
-    char c = 0;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
-    }
-    std::cerr << "\n";
-  }
+  Say(message);
+  WaitForEnter();
   return status;
 }
 
@@ -154,25 +157,68 @@ int Unrunnable(const std::string& line, const CommandsLocation& location,
   return Fail(message, kCannotRun);
 }
 
+// The sysop's own DOSBox settings, named by TDWARDEN_DOSBOX_CONF: a file
+// DOSBox cannot read would be passed over without a word.
+std::variant<std::optional<std::string>, int> SysopDosboxSettings() {
+  std::optional<std::string> path = Variable("TDWARDEN_DOSBOX_CONF");
+  if (!path || path->empty()) return std::optional<std::string>();
+  const int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  const bool file = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const std::string why = fd < 0 ? strerror(errno) : "not a regular file";
+  if (fd >= 0) close(fd);
+  if (!file)
+    return Fail("TDWARDEN_DOSBOX_CONF names " + Visible(*path) +
+                    ", which DOSBox cannot read: " + why + "\n",
+                kBadFile);
+  return path;
+}
+
+int RunOnDrive(const std::string& line, const CommandsLocation& location,
+               const Commands& commands, const DriveProgram& program,
+               const RunRules& rules) {
+  const std::string drive = std::string(1, program.drive.letter) + ":";
+  if (!HaveDisplay(Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
+                   Variable("SDL_VIDEODRIVER")))
+    return Fail("\"" + Visible(line) + "\" is a DOS program on drive " +
+                    drive + ", which needs a display here (DISPLAY, " +
+                    "WAYLAND_DISPLAY or SDL_VIDEODRIVER); to run something " +
+                    "else, map the line in " + Visible(location.path) +
+                    " as \"" + Visible(line) + " = your command\".\n",
+                kCannotRun);
+  const std::optional<std::string> dosbox = FindOnPath("dosbox");
+  if (!dosbox)
+    return Unrunnable(line, location, commands,
+                      "it is on drive " + drive +
+                          " but DOSBox is not installed");
+  std::variant<std::optional<std::string>, int> sysop = SysopDosboxSettings();
+  if (const int* status = std::get_if<int>(&sysop)) return *status;
+  return RunInDosbox(line, *dosbox, program,
+                     std::get<std::optional<std::string>>(sysop), rules);
+}
+
+RunRules RulesFor(const Commands& commands, const std::string& line) {
+  RunRules rules{commands.settings.pauseFor(line), commands.settings.log()};
+  if (std::optional<std::string> log = Variable("TDWARDEN_LOG");
+      log && !log->empty())
+    rules.log = std::move(log);
+  return rules;
+}
+
 int RunLine(const std::string& line) {
   const CommandsLocation location = LocateCommands(Variable, Exists);
   std::variant<Commands, int> read = ReadCommands(location);
   if (const int* status = std::get_if<int>(&read)) return *status;
   const Commands& commands = std::get<Commands>(read);
+  const RunRules rules = RulesFor(commands, line);
   if (const Mapping* mapping = commands.find(line))
-    return Exec("/bin/sh", {"-c", mapping->unixLine});
+    return RunUnixSide(line, mapping->unixLine, rules);
   const std::variant<DriveProgram, DriveMiss> found =
       FindDriveProgram(commands, line);
   if (const DriveMiss* miss = std::get_if<DriveMiss>(&found))
     return Unrunnable(line, location, commands, DescribeMiss(*miss));
-  const DriveProgram& program = std::get<DriveProgram>(found);
-  const std::optional<std::string> dosbox = FindOnPath("dosbox");
-  if (!dosbox)
-    return Unrunnable(line, location, commands,
-                      "it is on drive " +
-                          std::string(1, program.drive.letter) +
-                          ": but DOSBox is not installed");
-  return Exec(*dosbox, DosboxArguments(program, line));
+  return RunOnDrive(line, location, commands, std::get<DriveProgram>(found),
+                    rules);
 }
 
 int RunShell() {
@@ -218,6 +264,36 @@ int Init() {
   return 0;
 }
 
+bool Is(const std::string& path, mode_t kind) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+int Check() {
+  CheckedFile file;
+  file.location = LocateCommands(Variable, Exists);
+  const std::string& path = file.location.path;
+  file.exists = Exists(path);
+  std::variant<std::string, Refusal> text = ReadTrustedFile(path);
+  if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
+    if (!refusal->missing || file.location.named)
+      file.refusal = refusal->message;
+  } else {
+    file.commands =
+        ParseCommands(std::get<std::string>(text), FolderContextOf(path));
+  }
+  const CheckProbes probes{
+      FindOnPath,
+      [](const std::string& program) {
+        return Is(program, S_IFREG) && access(program.c_str(), X_OK) == 0;
+      },
+      [](const std::string& folder) { return Is(folder, S_IFDIR); },
+      Variable};
+  const CheckReport report = CheckCommands(file, probes);
+  std::cout << report.text;
+  return report.everyLineRuns ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +301,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return RunShell();
   if (args.size() == 2 && args[0] == "-c") return RunLine(std::string(args[1]));
   if (args.size() == 1 && args[0] == "--init") return Init();
+  if (args.size() == 1 && args[0] == "--check") return Check();
   if (args.size() == 1 && args[0] == "--help") {
     std::cout << kHelp;
     return 0;

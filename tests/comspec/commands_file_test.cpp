@@ -444,5 +444,49 @@ TEST(CommandsFile, TheInitialFileListsTheMenusLinesUnmapped) {
   EXPECT_THAT(text, HasSubstr("\n# C: = ~/tg-drive\n"));
 }
 
+// A user's first file starts from what the system's file maps, and runs
+// the same commands from its own folder.
+TEST(CommandsFile, TheInitialFileCopiesTheSystemFilesMappings) {
+  const FolderContext system{
+      [](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "HOME") return "/root";
+        return std::nullopt;
+      },
+      "/etc/tdwarden"};
+  const Commands copied = ParseCommands(
+      "C:\\TG\\TG.BAT = /opt/tg/tg.sh # the BBS\n"
+      "c:\\tg\\tgnode.exe = tgnode\n"
+      "C:\\TG\\TGDOOR.COM = one\n"
+      "C:\\TG\\TGDOOR.COM = two\n"  // mapped twice: neither is copied
+      "C:\\TG\\OTHER.EXE = other\n"
+      "C: = drive\n"
+      "D: = /srv/d\n"
+      "E: = ~/e\n",
+      system);
+  const std::string text =
+      InitialCommandsText(&copied, "/etc/tdwarden/commands");
+  EXPECT_THAT(text, HasSubstr("# Copied from /etc/tdwarden/commands, which "
+                              "this file now hides:\n"));
+  EXPECT_THAT(text, HasSubstr("\nC:\\TG\\TG.BAT = /opt/tg/tg.sh # the BBS\n"
+                              "C:\\TG\\TGNODE.EXE = tgnode\n"
+                              "C:\\TG\\NITEAUDT.COM =\n"
+                              "C:\\TG\\TGSYSTEM.EXE =\n"
+                              "C:\\TG\\TGDOOR.COM =\n"));
+  EXPECT_THAT(text, HasSubstr("\nC:\\TG\\OTHER.EXE = other\n"));
+  // The relative folder was the system file's own folder's.
+  EXPECT_THAT(text, HasSubstr("\nC: = /etc/tdwarden/drive\n"));
+  EXPECT_THAT(text, HasSubstr("\nD: = /srv/d\n"));
+  EXPECT_THAT(text, HasSubstr("\nE: = ~/e\n"));  // the user's home, again
+
+  const Commands mine = ParseCommands(
+      text, Context({{"HOME", "/home/u"}}));  // from ~/.config/tdwarden
+  EXPECT_EQ(mine.errorCount, 0);
+  EXPECT_EQ(mine.find("C:\\TG\\TG.BAT")->unixLine,
+            "/opt/tg/tg.sh # the BBS");
+  EXPECT_EQ(mine.find("C:\\TG\\TGDOOR.COM"), nullptr);
+  EXPECT_EQ(mine.drive('C')->folder, "/etc/tdwarden/drive");
+  EXPECT_EQ(mine.drive('E')->folder, "/home/u/e");
+}
+
 }  // namespace
 }  // namespace comspec

@@ -126,13 +126,18 @@ TEST_F(DriveProgramTest, SaysWhereItLookedAndForWhat) {
   }
 }
 
-TEST(DosboxArguments, MountTheFolderRunTheLineAndClose) {
+TEST(DosboxArguments, MountTheFolderRunTheLineWaitAndClose) {
   const DriveFolder drive{'D', "/home/u/my drive", 1, ""};
-  EXPECT_EQ(DosboxArguments({drive, "/home/u/my drive/tg/TgNode.Exe"},
-                            " D:\\TG\\TGNODE.EXE /N2 "),
+  const DriveProgram program{drive, "/home/u/my drive/tg/TgNode.Exe"};
+  EXPECT_EQ(DosboxArguments(program, " D:\\TG\\TGNODE.EXE /N2 ",
+                            "IF ERRORLEVEL 1 PAUSE"),
             (std::vector<std::string>{"-c", "MOUNT D \"/home/u/my drive\"",
                                       "-c", "D:", "-c",
-                                      "D:\\TG\\TGNODE.EXE /N2", "-c", "EXIT"}));
+                                      "D:\\TG\\TGNODE.EXE /N2", "-c",
+                                      "IF ERRORLEVEL 1 PAUSE", "-c", "EXIT"}));
+  // No key wait: EXIT at once.
+  EXPECT_EQ(DosboxArguments(program, "D:\\TG\\TGNODE.EXE", "").back(), "EXIT");
+  EXPECT_EQ(DosboxArguments(program, "D:\\TG\\TGNODE.EXE", "").size(), 8u);
 }
 
 // Started without CALL, a batch file would end DOSBox's own start-up
@@ -142,11 +147,11 @@ TEST(DosboxArguments, ABatchFileIsCalledSoTheExitStillComes) {
   for (const char* file : {"/d/tg/tg.bat", "/d/TG/TG.BAT", "/d/tg/Tg.Bat"}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(
-        DosboxArguments({drive, file}, "C:\\TG\\TG"),
+        DosboxArguments({drive, file}, "C:\\TG\\TG", ""),
         (std::vector<std::string>{"-c", "MOUNT C \"/d\"", "-c", "C:", "-c",
                                   "CALL C:\\TG\\TG", "-c", "EXIT"}));
   }
-  EXPECT_EQ(DosboxArguments({drive, "/d/bat"}, "C:\\BAT")[5], "C:\\BAT");
+  EXPECT_EQ(DosboxArguments({drive, "/d/bat"}, "C:\\BAT", "")[5], "C:\\BAT");
 }
 
 }  // namespace

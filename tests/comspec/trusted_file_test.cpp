@@ -31,6 +31,7 @@ constexpr uid_t kStranger = 12345;
 class TrustedFileTest : public ::testing::Test {
  protected:
   TrustedFileTest() {
+    umask(022);  // the folders made below writable by nobody else
     std::string pattern = ::testing::TempDir() + "trusted_XXXXXX";
     folder_ = mkdtemp(pattern.data());
   }

@@ -33,9 +33,11 @@ inline void PrintTo(Machine machine, std::ostream* out) {
   *out << NameOf(machine);
 }
 
-// What a session's key script did, as KEYFEED /W wrote it.
+// What a session's key script did, as KEYFEED /W wrote it: its counts, and
+// DOS break checking at each of the first twelve marks.
 struct KeyScriptStatus {
   int wordsUsed = -1, words = -1, copies = -1, madeUp = -1;
+  std::vector<int> breakChecking;
 };
 KeyScriptStatus StatusOf(const std::filesystem::path& drive,
                          const std::string& session);

@@ -28,6 +28,12 @@ Run KeyboardRun() {
                   Keys{kMark} + Answer("1") + Keys{kMark, "y"},
                   {"TDWARDEN", "SCRDUMP NOCMD.SCR"}};
   missing.interpreter = kMissingInterpreter;
+  // The memory a program gets, then what the menu keeps while its
+  // interpreter runs and what that interpreter is given.
+  Session blocks{"BLOCK",
+                 Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+                 {"BLOCKS", "TDWARDEN"}};
+  blocks.interpreter = "C:\\BLOCKS.COM";
   return {kKeyboardRun,
           {},
           {},
@@ -45,6 +51,7 @@ Run KeyboardRun() {
               // An interpreter that only records what it was handed.
               shell,
               missing,
+              blocks,
           }};
 }
 
@@ -123,6 +130,61 @@ Run MonochromeRun() {
   return run;
 }
 
+// The menu as ROUGH's child (see rough.s): upper register halves changed
+// under every call, DF set after load-and-execute, critical errors inside a
+// child's call and inside the menu's own, INT 23h from the break flag and
+// from a cooked device.
+Run RoughRun() {
+  auto under = [](const std::string& session) {
+    return std::vector<std::string>{"ROUGH " + session,
+                                    "SCRDUMP " + session + ".SCR"};
+  };
+  Keys menu{kMark};
+  for (const char* answer : {"1", "2", "3", "4", "5", "6", "7"})
+    menu = menu + Answer(answer) + Keys{kMark};
+  menu = menu + Answer("8");
+  // The interpreter meets a drive that is not ready before it has taken
+  // INT 24h: the handler found at start answers.
+  Session childFails{"RFAIL",
+                     Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+                     under("RFAIL")};
+  childFails.interpreter = "C:\\NOTREADY.COM";
+  // The menu's own load-and-execute meets it: the menu's error.
+  Session ownFails{"RDISK", Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+                   under("RDISK")};
+  ownFails.interpreter = "Y:\\COMMAND.COM";
+  // The cooked input first: once KEYFEED is resident, the break end's
+  // drain of the keyboard would meet the Ctrl+C it makes up for ever.
+  Run run{kRoughRun,
+          {{kCookedInputSession + ".IN", kCookedInput}},
+          {},
+          {
+              {kCookedInputSession,
+               std::nullopt,
+               {"ROUGH " + kCookedInputSession + " /A <" + kCookedInputSession +
+                ".IN >" + kCookedInputSession + ".OUT"}},
+              {"RMENU", menu, under("RMENU")},
+              childFails,
+              ownFails,
+              {"RBREAK", Keys{kMark} + chars("ab") + Keys{"Ctrl+C", kMark, "y"},
+               under("RBREAK")},
+              // Ctrl+Break read at the menu; a key with no character at
+              // the key prompt.
+              {"RCBRK", chars("12") + Keys{"Ctrl+Break", kMark, "F1"},
+               under("RCBRK")},
+              // Ctrl+Break as the key prompt's key: its break flag meets
+              // the end's last line end. DOS answers 0000h as a key with no
+              // character; DOSBox then waits for another key for its scan
+              // code.
+              {"RANYBK",
+               Keys{kMark} + chars("ab") +
+                   Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
+               under("RANYBK")},
+          }};
+  run.dosboxOnly = true;
+  return run;
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
@@ -142,14 +204,14 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 }
 
 const std::vector<Run>& Runs() {
-  static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
-                                     VersionRun(),  ToolRun(),
-                                     ResidentRun(), MonochromeRun()};
+  static const std::vector<Run> runs{
+      KeyboardRun(), RedirectedRun(), VersionRun(), ToolRun(),
+      ResidentRun(), MonochromeRun(), RoughRun()};
   return runs;
 }
 
 bool RunsOn(const Run& run, Machine machine) {
-  return !run.monochrome || machine == Machine::Dosbox;
+  return (!run.monochrome && !run.dosboxOnly) || machine == Machine::Dosbox;
 }
 
 std::string NameOf(Machine machine) {

@@ -90,8 +90,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 void LayOutDrive(const Run& run, Machine machine, const fs::path& drive,
                  const fs::path& program, const fs::path& helpers) {
   Copy(program, drive / "TDWARDEN.COM");
-  for (const char* helper : {"KEYFEED.COM", "SCRDUMP.COM", "KEYECHO.COM",
-                             "SYSSTATE.COM", "ARENAS.COM"})
+  for (const char* helper :
+       {"KEYFEED.COM", "SCRDUMP.COM", "KEYECHO.COM", "SYSSTATE.COM",
+        "ARENAS.COM", "ROUGH.COM", "BLOCKS.COM", "NOTREADY.COM"})
     Copy(helpers / helper, drive / helper);
   const fs::path standIn = helpers / "STANDIN.COM";
   for (const char* name :

@@ -10,7 +10,7 @@ set(DOS_HELPERS_SOURCE ${CMAKE_SOURCE_DIR}/tests/dos/helpers)
 set(DOS_HELPERS_DIR ${CMAKE_BINARY_DIR}/dos/helpers)
 set(DOS_HELPER_FILES "")
 set(DOS_HELPER_PROGRAMS keyfeed scrdump standin sysstate keyecho resident
-                        poweroff arenas)
+                        rough blocks notready poweroff arenas)
 foreach(helper ${DOS_HELPER_PROGRAMS})
   string(TOUPPER ${helper}.COM output)
   set(output ${DOS_HELPERS_DIR}/${output})
@@ -65,7 +65,8 @@ target_link_libraries(dos_tests PRIVATE dos_runs GTest::gtest GTest::gmock
                       GTest::gtest_main)
 target_compile_definitions(dos_tests PRIVATE
   DOS_RUNS_DIR="${DOS_RUNS_DIR}"
-  TDWARDEN_PATH="$<TARGET_FILE:tdwarden>")
+  TDWARDEN_PATH="$<TARGET_FILE:tdwarden>"
+  TDWARDEN_MAP="${CMAKE_BINARY_DIR}/tdwarden_dos.dos/tdwarden_dos.map")
 add_dependencies(dos_tests tdwarden)
 
 # A machine's runs are its tests' fixture; where the machine cannot be had

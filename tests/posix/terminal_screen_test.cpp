@@ -234,6 +234,36 @@ TEST(TerminalScreen, ShowsTheMenuAndTheFarewellScreenAtEveryDepth) {
   }
 }
 
+// After a stop the shell has cleared the terminal and written its prompt in
+// colours of its own; the program's cells, not the report it wrote past
+// them, are sent again, and the cursor goes back to the program's.
+TEST(TerminalScreen, ARepaintSendsEveryCellAgainOverWhatTheShellDrew) {
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    TerminalScreen screen({80, c.height}, Traits(c.depth, c.bce));
+    VtermScreen vterm(c.height, 80);
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    vterm.feed(screen.prepareForeignOutput());
+    vterm.feed("report");
+    screen.noteForeignOutput("report");
+    vterm.feed("\x1b[0m\x1b[44m\x1b[2J\x1b[H\x1b[2 q$ fg\r\n");
+    EXPECT_EQ(TextBytes(screen.update()), "")
+        << "the screen knows of no change";
+
+    screen.repaint();
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.rowText(18), kPrompt);
+    EXPECT_EQ(vterm.cursorRow(), 18);
+    EXPECT_EQ(vterm.cursorColumn(), 37);
+    EXPECT_TRUE(vterm.cursorVisible());
+    EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(screen.update(), "") << "then nothing more";
+    if (HasFailure()) return;
+  }
+}
+
 TEST(TerminalScreen, ShowsEveryAttributeInThePcColours) {
   for (ColourDepth depth : kDepths) {
     TerminalScreen screen({80, 25}, Traits(depth));

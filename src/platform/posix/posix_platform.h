@@ -15,6 +15,7 @@
 #include "platform/posix/keyboard.h"
 #include "platform/posix/screen_renderer.h"
 #include "platform/posix/standard_flags.h"
+#include "platform/posix/standard_streams.h"
 #include "platform/posix/terminal_session.h"
 
 class PosixPlatform final : public Platform {
@@ -41,6 +42,8 @@ class PosixPlatform final : public Platform {
   KeyEvent readKey() override;
   bool keyWaiting() override;
   void discardTypeAhead() override;
+  // A terminal's keys are decoded as an enhanced keyboard's.
+  KeyboardKind keyboardKind() override { return KeyboardKind::Enhanced; }
 
   bool isRedirected(StandardHandle handle) override;
   int readStandardInput() override;
@@ -81,6 +84,7 @@ class PosixPlatform final : public Platform {
 
   TerminalSession session_;
   StandardFlags standardFlags_;
+  StandardStreams streams_;
   std::unique_ptr<ScreenRenderer> screen_;
   Keyboard keyboard_;
   EnvironmentWalk environment_;
@@ -88,5 +92,6 @@ class PosixPlatform final : public Platform {
   // cannot tell.
   ScreenPosition cursor_;
   std::optional<bool> outputIsTerminal_;
+  std::string defaultInterpreter_;
   bool afterCarriageReturn_ = false;
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/posix/standard_streams.h"
+
 namespace {
 
 // xterm's bracketed paste: pasted text arrives framed, and the key decoder
@@ -73,7 +75,6 @@ struct HandlerState {
 };
 
 HandlerState state;
-
 
 // What a handler runs with: every handled signal held off, and SIGTTOU,
 // since giving the terminal back may have to take its foreground first.
@@ -183,7 +184,8 @@ void unblock(int number) {
 bool isSignalKey(int number) { return number == SIGINT || number == SIGQUIT; }
 
 // Ends the program by the same signal, so its parent sees how it ended (a
-// fault with its core dump, where one is due).
+// fault with its core dump, where one is due), with its collected output
+// written and its standard input's offset where the program's reading got.
 //
 // Once the program has taken the terminal, a signal made by the terminal's
 // own keys (SI_KERNEL) never ends it: its own keys are bytes in raw mode,
@@ -198,6 +200,7 @@ void onEndingSignal(int number, siginfo_t* info, void*) {
   }
   giveTerminalBack();
   state.taken = 0;
+  StandardStreams::settleFromHandler();
   setDisposition(number, SIG_DFL);
   raise(number);
   unblock(number);
@@ -216,8 +219,9 @@ void onEndingSignalDuringChild(int number) { deferEnd(number, number); }
 // abort's raise): the main flow sleeps in waitpid and faults in nothing. It
 // is taken as SIGTERM is, so the child is neither left running without its
 // parent nor handed a fault it did not make; the program still ends by the
-// signal it got. A real fault (the kernel's own code) cannot go on: the
-// child is told to end and the program ends by it at once.
+// signal it got. A real fault, which the kernel raises (a positive
+// si_code), cannot go on: the child is told to end and the program ends by
+// it at once.
 void onFaultSignalDuringChild(int number, siginfo_t* info, void* context) {
   if (info != nullptr && info->si_code > 0) {
     if (state.child > 0) kill(state.child, SIGTERM);
