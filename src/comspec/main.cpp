@@ -198,9 +198,7 @@ int RunOnDrive(const std::string& line, const CommandsLocation& location,
 }
 
 RunRules RulesFor(const Commands& commands, const std::string& line) {
-  (void)commands;
-  (void)line;
-  RunRules rules;
+  RunRules rules{commands.settings.pauseFor(line), commands.settings.log()};
   if (std::optional<std::string> log = Variable("TDWARDEN_LOG");
       log && !log->empty())
     rules.log = std::move(log);

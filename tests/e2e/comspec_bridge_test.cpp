@@ -964,4 +964,90 @@ TEST_F(Bridge, ADosLineWithoutADisplaySaysSoAndWaits) {
   EXPECT_EQ(ran(), "");
 }
 
+// [pause] for every line and for one, DOSBox's key wait as it says, and
+// the log that [log] names, relative to the commands file.
+TEST_F(Bridge, ThePauseSettingChoosesWhenTheBridgeWaits) {
+  const fs::path arguments = home_ / "dosbox-arguments";
+  WriteFile(home_ / "bin" / "dosbox",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + arguments.string() +
+                "'\n",
+            fs::perms::owner_all);
+  WriteFile(home_ / "drive" / "TG" / "NITEAUDT.COM", kMarkerProgram);
+  WriteFile(home_ / "drive" / "TG" / "TGSYSTEM.EXE", kMarkerProgram);
+  writeCommands({{"C:\\TG\\TG.BAT", "true"}, {"C:\\TG\\TGNODE.EXE", "exit 3"}},
+                "C: = " + (home_ / "drive").string() +
+                    "\n[pause] = always\n"
+                    "[pause] C:\\TG\\TGNODE.EXE = never\n"
+                    "[pause] C:\\TG\\TGSYSTEM.EXE = never\n"
+                    "[log] = runs.log\n");
+  startMenu();
+  // Always: even a run that succeeds is shown until Enter.
+  session_->send("1\r");
+  EXPECT_TRUE(session_->waitForOutput(
+      "tdwarden-comspec: \"C:\\TG\\TG.BAT\" ran \"true\", which ended with "
+      "status 0.\r\n"));
+  expectPauseThenMenu();
+  // Never: a failure goes straight back to the menu.
+  const std::size_t before = session_->output().size();
+  session_->send("2\r");
+  EXPECT_TRUE(session_->waitFor([&] {
+    return FileText((home_ / "config" / "runs.log").string())
+               .find("exit 3") != std::string::npos;
+  }));
+  EXPECT_TRUE(waitForMenu()) << screenText();
+  EXPECT_THAT(session_->output().substr(before), Not(HasSubstr("Press Enter")));
+  // In DOSBox the key wait follows the line's own setting.
+  session_->send("3\r");
+  expectPauseThenMenu();
+  session_->send("4\r");
+  EXPECT_TRUE(session_->waitFor([&] {
+    return FileText(arguments.string()).find("TGSYSTEM") != std::string::npos;
+  }));
+  EXPECT_TRUE(waitForMenu()) << screenText();
+  quit();
+  const std::string given = FileText(arguments.string());
+  EXPECT_THAT(given, HasSubstr("\n-c\nC:\\TG\\NITEAUDT.COM\n-c\nPAUSE\n-c\nEXIT\n"));
+  EXPECT_THAT(given, HasSubstr("\n-c\nC:\\TG\\TGSYSTEM.EXE\n-c\nEXIT\n"));
+  std::istringstream log(FileText((home_ / "config" / "runs.log").string()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_THAT(lines[0], HasSubstr("\tC:\\TG\\TG.BAT\ttrue\tstatus 0\t"));
+  EXPECT_THAT(lines[3], HasSubstr("\tC:\\TG\\TGSYSTEM.EXE\tdosbox " +
+                                  (home_ / "drive" / "TG" / "TGSYSTEM.EXE")
+                                      .string() +
+                                  "\tstatus 0\t"));
+}
+
+// With no pause and no log there is nothing for the bridge to do after the
+// run: the command takes the bridge's place, the shell only where needed.
+TEST_F(Bridge, ALineWithNoPauseAndNoLogRunsInTheBridgesPlace) {
+  writeCommands({{"C:\\TG\\TGNODE.EXE", "sleep 60"},
+                 {"C:\\TG\\NITEAUDT.COM", "sleep 61 && true"}},
+                "[pause] = never\n");
+  startMenu();
+  const std::string shell = fs::canonical("/bin/sh").string();
+  for (const auto& [choice, runs] :
+       {std::pair<std::string, std::string>{"2", "/sleep"}, {"3", shell}}) {
+    SCOPED_TRACE(choice);
+    session_->send(choice + "\r");
+    std::optional<pid_t> child;
+    ASSERT_TRUE(session_->waitFor([&] {
+      // Forked by the menu, then the bridge, then what it runs.
+      child = ChildOf(session_->pid());
+      return child && !ExeOf(*child).ends_with("/tdwarden") &&
+             !ExeOf(*child).ends_with("/tdwarden-comspec");
+    }));
+    EXPECT_THAT(ExeOf(*child), ::testing::EndsWith(runs));
+    if (runs == shell) {
+      ASSERT_TRUE(session_->waitFor([&] { return bool(ChildOf(*child)); }));
+      kill(*ChildOf(*child), SIGKILL);
+    }
+    kill(*child, SIGKILL);
+    EXPECT_TRUE(waitForMenu()) << screenText();
+  }
+  EXPECT_THAT(session_->output(), Not(HasSubstr("Press Enter")));
+  quit();
+}
+
 }  // namespace
