@@ -114,6 +114,7 @@ void CheckCopy(const Commands& commands, const FolderContext& context) {
     FUZZ_CHECK((before == nullptr) == (after == nullptr));
     if (before) FUZZ_CHECK(before->unixLine == after->unixLine);
   }
+  FUZZ_CHECK(copy.settings.lines() == commands.settings.lines());
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const DriveFolder* before = commands.drive(letter);
     const DriveFolder* after = copy.drive(letter);
