@@ -147,41 +147,38 @@ Run RoughRun() {
   const std::string standardShell = "set COMSPEC=Z:\\COMMAND.COM";
   // The cooked input first: once KEYFEED is resident, the break end's
   // drain of the keyboard would meet the Ctrl+C it makes up for ever.
-  Run run{kRoughRun,
-          {{kCookedInputSession + ".IN", kCookedInput}},
-          {},
-          {
-              {kCookedInputSession,
-               std::nullopt,
-               {"ROUGH " + kCookedInputSession + " /A <" +
-                kCookedInputSession + ".IN >" + kCookedInputSession + ".OUT"}},
-              {"RMENU", menu, under("RMENU")},
-              // The interpreter meets a drive that is not ready before it
-              // has taken INT 24h: the handler found at start answers.
-              {"RFAIL",
-               Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
-               under("RFAIL", {"set COMSPEC=C:\\NOTREADY.COM"},
-                     {standardShell})},
-              // The menu's own load-and-execute meets it: the menu's error.
-              {"RDISK", Keys{kMark} + Answer("1") + Keys{kMark, "y"},
-               under("RDISK", {"set COMSPEC=Y:\\COMMAND.COM"},
-                     {standardShell})},
-              {"RBREAK",
-               Keys{kMark} + chars("ab") + Keys{"Ctrl+C", kMark, "y"},
-               under("RBREAK")},
-              // Ctrl+Break read at the menu; a key with no character at
-              // the key prompt.
-              {"RCBRK", chars("12") + Keys{"Ctrl+Break", kMark, "F1"},
-               under("RCBRK")},
-              // Ctrl+Break as the key prompt's key: its break flag meets
-              // the end's last line end. DOS answers 0000h as a key with no
-              // character; DOSBox then waits for another key for its scan
-              // code.
-              {"RANYBK",
-               Keys{kMark} + chars("ab") +
-                   Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
-               under("RANYBK")},
-          }};
+  Run run{
+      kRoughRun,
+      {{kCookedInputSession + ".IN", kCookedInput}},
+      {},
+      {
+          {kCookedInputSession,
+           std::nullopt,
+           {"ROUGH " + kCookedInputSession + " /A <" + kCookedInputSession +
+            ".IN >" + kCookedInputSession + ".OUT"}},
+          {"RMENU", menu, under("RMENU")},
+          // The interpreter meets a drive that is not ready before it
+          // has taken INT 24h: the handler found at start answers.
+          {"RFAIL", Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+           under("RFAIL", {"set COMSPEC=C:\\NOTREADY.COM"}, {standardShell})},
+          // The menu's own load-and-execute meets it: the menu's error.
+          {"RDISK", Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+           under("RDISK", {"set COMSPEC=Y:\\COMMAND.COM"}, {standardShell})},
+          {"RBREAK", Keys{kMark} + chars("ab") + Keys{"Ctrl+C", kMark, "y"},
+           under("RBREAK")},
+          // Ctrl+Break read at the menu; a key with no character at
+          // the key prompt.
+          {"RCBRK", chars("12") + Keys{"Ctrl+Break", kMark, "F1"},
+           under("RCBRK")},
+          // Ctrl+Break as the key prompt's key: its break flag meets
+          // the end's last line end. DOS answers 0000h as a key with no
+          // character; DOSBox then waits for another key for its scan
+          // code.
+          {"RANYBK",
+           Keys{kMark} + chars("ab") +
+               Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
+           under("RANYBK")},
+      }};
   return run;
 }
 
@@ -204,10 +201,9 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 }
 
 const std::vector<Run>& Runs() {
-  static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
-                                     VersionRun(),  ToolRun(),
-                                     ResidentRun(), MonochromeRun(),
-                                     RoughRun()};
+  static const std::vector<Run> runs{
+      KeyboardRun(), RedirectedRun(), VersionRun(), ToolRun(),
+      ResidentRun(), MonochromeRun(), RoughRun()};
   return runs;
 }
 

@@ -225,6 +225,8 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   options.environment.push_back(
       {"TDWARDEN_DOSBOX_CONF", (home_ / "sysop.conf").string()});
   options.environment.push_back({"SDL_AUDIODRIVER", std::nullopt});
+  const fs::path log = home_ / "runs.log";
+  options.environment.push_back({"TDWARDEN_LOG", log.string()});
   start("", kBridge, options);
   session_->send("3\r");
   const fs::path out = drive / "OUT.TXT";
@@ -259,6 +261,13 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   EXPECT_THAT(session_->output(), Not(HasSubstr("CONFIG:")));
   EXPECT_FALSE(fs::exists(home_ / ".dosbox"));
   EXPECT_FALSE(fs::exists(home_ / ".config"));
+  // What DOSBox said went into the log, before each run's own line.
+  const std::string logged = FileText(log.string());
+  EXPECT_THAT(logged, HasSubstr("DOSBox version"));
+  EXPECT_THAT(logged, HasSubstr("\tC:\\TG\\NITEAUDT.COM\tdosbox " +
+                                (drive / "tg" / "niteaudt.com").string() +
+                                "\tstatus 0\t"));
+  EXPECT_THAT(logged, Not(HasSubstr("ALSA")));
 }
 
 TEST_F(Bridge, ALineNothingRunsIsShownThroughTheMenuUntilEnter) {

@@ -43,6 +43,10 @@ class DosPlatform final : public Platform {
   KeyEvent readKey() override;
   bool keyWaiting() override;
   void discardTypeAhead() override;
+  KeyboardKind keyboardKind() override {
+    return system_.enhancedKeyboard() ? KeyboardKind::Enhanced
+                                      : KeyboardKind::Standard;
+  }
 
   bool isRedirected(StandardHandle handle) override;
   int readStandardInput() override;

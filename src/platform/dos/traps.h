@@ -90,8 +90,8 @@ extern std::uint8_t criticalErrorActive;
 // What the critical-error handler found before it abandoned a system call:
 // pending until the caller has taken it.
 extern std::uint8_t deviceFailurePending;
-extern std::uint8_t deviceFailureCode;   // the driver's error code (DI)
-extern std::uint8_t deviceFailureFlags;  // AH: bit 7 clear for a disk drive
+extern std::uint8_t deviceFailureCode;       // the driver's error code (DI)
+extern std::uint8_t deviceFailureFlags;      // AH: bit 7 clear for a disk drive
 extern std::uint16_t deviceFailureExtended;  // 59h's answer, 0 before DOS 3
 // The handler asks for the extended error only from DOS 3 on.
 extern std::uint8_t dosMajorVersion;
