@@ -90,7 +90,7 @@ int Exec(const std::string& path, const std::vector<std::string>& arguments) {
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(path.c_str(), argv.data());
-  return Fail("cannot start " + path + ": " + strerror(errno) + "\n",
+  return Fail("cannot start " + Visible(path) + ": " + strerror(errno) + "\n",
               kCannotRun);
 }
 
