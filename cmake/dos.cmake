@@ -17,14 +17,21 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
   find_program(DOS_CXX NAMES g++ REQUIRED)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/core-flags.cmake)
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
+# 16-bit code for a 386, for compiling and linking alike.
+set(DOS_TARGET_FLAGS -m16 -march=i386)
+# Every C++ and assembly file of a DOS program, and tests/dos/compile-core,
+# compile with these. g++ -m16 takes itself for a 32-bit compiler and its
+# headers ask for gnu/stubs-32.h, which a 64-bit system may lack: the empty
+# one in dos-stubs/ stands in, since nothing of the C library is used.
 set(DOS_CXX_FLAGS
-    -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+    -std=c++20 ${DOS_TARGET_FLAGS} -Os -ffreestanding ${CORE_CXX_FLAGS}
     -fno-pie -fno-asynchronous-unwind-tables -fno-threadsafe-statics
     -fno-stack-protector -ffunction-sections -fdata-sections
     --param=min-pagesize=0 -fno-tree-loop-distribute-patterns
     -Wall -Wextra -Werror
-    -isystem ${CMAKE_SOURCE_DIR}/tests/dos/stubs -I ${CMAKE_SOURCE_DIR}/src)
+    -isystem ${CMAKE_CURRENT_LIST_DIR}/dos-stubs -I ${CMAKE_SOURCE_DIR}/src)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 function(add_dos_program target)
@@ -65,7 +72,7 @@ function(add_dos_program target)
   add_custom_command(
     OUTPUT ${DOS_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
-    COMMAND ${DOS_CXX} -m16 -march=i386 -nostdlib -no-pie -static
+    COMMAND ${DOS_CXX} ${DOS_TARGET_FLAGS} -nostdlib -no-pie -static
             -Wl,--nmagic,--gc-sections,--build-id=none,--no-warn-rwx-segments
             -Wl,-T,${DOS_LINKER_SCRIPT}
             -Wl,--defsym=__stack_size=${DOS_STACK}

@@ -18,12 +18,21 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool SameDosText(std::string_view a, std::string_view b) {
-  a = TrimBlanks(a);
-  b = TrimBlanks(b);
+  return SameDosName(TrimBlanks(a), TrimBlanks(b));
+}
+
+bool SameDosName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
+}
+
+std::string FoldDosText(std::string_view text) {
+  text = TrimBlanks(text);
+  std::string folded(text);
+  for (char& c : folded) c = Upper(c);
+  return folded;
 }
 
 }  // namespace comspec

@@ -3,77 +3,134 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "comspec/dos_names.h"
+#include "comspec/visible_text.h"
 
 namespace comspec {
 
 namespace {
 
-// The entry of `folder` that DOS would take for `name`.
-std::optional<std::string> FindEntry(const std::string& folder,
-                                     std::string_view name) {
+bool Is(const std::string& path, mode_t kind) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+// Every entry of `folder` that DOS would take for `name`, of the kind: a
+// folder's names may differ from each other only in case.
+void AddEntries(const std::string& folder, std::string_view name, mode_t kind,
+                std::vector<std::string>& found) {
   DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
+  if (dir == nullptr) return;
+  std::vector<std::string> here;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view entryName = entry->d_name;
     if (entryName == "." || entryName == "..") continue;
-    if (SameDosText(entryName, name)) {
-      found = folder + "/" + std::string(entryName);
-      break;
-    }
+    if (!SameDosName(entryName, name)) continue;
+    std::string path = folder + "/" + std::string(entryName);
+    if (Is(path, kind)) here.push_back(std::move(path));
   }
   closedir(dir);
-  return found;
+  // Directory order is the file system's: sorted, a message reads the same
+  // every time.
+  std::sort(here.begin(), here.end());
+  found.insert(found.end(), here.begin(), here.end());
 }
 
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+std::vector<std::string> ProgramNames(std::string_view name) {
+  if (name.find('.') != std::string_view::npos) return {std::string(name)};
+  std::vector<std::string> names;
+  for (const char* extension : {".COM", ".EXE", ".BAT"})
+    names.push_back(std::string(name) + extension);
+  return names;
 }
 
-// "\TG\TGNODE.EXE" below `folder`; every name but the last is a folder.
-std::optional<std::string> FindPath(std::string folder,
-                                    std::string_view dosPath) {
+std::string Upper(std::string_view text) { return FoldDosText(text); }
+
+// "\TG\TGNODE.EXE" below the drive's folder; every name but the last is a
+// folder.
+std::variant<DriveProgram, DriveMiss> FindPath(const DriveFolder& drive,
+                                               std::string_view dosPath) {
+  DriveMiss miss{drive, false, false, {drive.folder}, {}, {}};
+  if (!Is(drive.folder, S_IFDIR)) {
+    miss.driveFolderMissing = true;
+    return miss;
+  }
   while (dosPath.starts_with('\\')) dosPath.remove_prefix(1);
   for (;;) {
     const std::size_t cut = dosPath.find('\\');
     if (cut == std::string_view::npos) break;
-    std::optional<std::string> next = FindEntry(folder, dosPath.substr(0, cut));
-    if (!next) return std::nullopt;
-    folder = std::move(*next);
+    const std::string_view name = dosPath.substr(0, cut);
+    std::vector<std::string> next;
+    if (!name.empty())
+      for (const std::string& folder : miss.folders)
+        AddEntries(folder, name, S_IFDIR, next);
+    if (next.empty()) {
+      miss.folderMissing = true;
+      miss.names = {Upper(name)};
+      return miss;
+    }
+    miss.folders = std::move(next);
     dosPath.remove_prefix(cut + 1);
   }
-  if (dosPath.empty()) return std::nullopt;
-  std::vector<std::string> names;
-  if (dosPath.find('.') != std::string_view::npos)
-    names.push_back(std::string(dosPath));
-  else
-    for (const char* extension : {".COM", ".EXE", ".BAT"})
-      names.push_back(std::string(dosPath) + extension);
-  for (const std::string& name : names)
-    if (std::optional<std::string> file = FindEntry(folder, name))
-      if (IsFile(*file)) return file;
-  return std::nullopt;
+  if (dosPath.empty()) return miss;
+  for (const std::string& name : ProgramNames(dosPath)) {
+    std::vector<std::string> files;
+    for (const std::string& folder : miss.folders)
+      AddEntries(folder, name, S_IFREG, files);
+    if (files.size() == 1) return DriveProgram{drive, std::move(files[0])};
+    if (files.size() > 1) {
+      miss.twins = std::move(files);
+      return miss;
+    }
+    miss.names.push_back(Upper(name));
+  }
+  return miss;
+}
+
+std::string OneOf(const std::vector<std::string>& items,
+                  std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? std::string(last) : ", ";
+    text += Visible(items[i]);
+  }
+  return text;
 }
 
 }  // namespace
 
-std::optional<DriveProgram> FindDriveProgram(const Commands& commands,
-                                             std::string_view dosLine) {
+std::variant<DriveProgram, DriveMiss> FindDriveProgram(
+    const Commands& commands, std::string_view dosLine) {
   dosLine = TrimBlanks(dosLine);
   const std::string_view program =
       dosLine.substr(0, dosLine.find_first_of(" \t"));
-  if (program.size() < 3 || program[1] != ':') return std::nullopt;
+  if (program.size() < 3 || program[1] != ':') return DriveMiss{};
   const DriveFolder* drive = commands.drive(program[0]);
-  if (drive == nullptr) return std::nullopt;
-  std::optional<std::string> file = FindPath(drive->folder, program.substr(2));
-  if (!file) return std::nullopt;
-  return DriveProgram{*drive, std::move(*file)};
+  if (drive == nullptr) return DriveMiss{};
+  return FindPath(*drive, program.substr(2));
+}
+
+std::string DescribeMiss(const DriveMiss& miss) {
+  if (!miss.drive) return "";
+  const std::string drive = std::string(1, miss.drive->letter) + ":";
+  if (miss.driveFolderMissing)
+    return "drive " + drive + "'s folder " + Visible(miss.drive->folder) +
+           " is not there";
+  if (!miss.twins.empty())
+    return OneOf(miss.twins, " and ") +
+           " are all the one DOS name, so none of them runs";
+  if (miss.names.empty())
+    return "the line names no program on drive " + drive;
+  return "no " + std::string(miss.folderMissing ? "folder " : "") +
+         OneOf(miss.names, " or ") + " in " +
+         OneOf(miss.folders, " or ");
 }
 
 std::vector<std::string> DosboxArguments(const DriveProgram& program,
-                                         std::string_view dosLine) {
+                                         std::string_view dosLine,
+                                         std::string_view keyWait) {
   const std::string letter(1, program.drive.letter);
   // DOSBox's start-up commands are a batch file of their own: a batch file
   // started from it without CALL takes its place, and the EXIT after it
@@ -81,10 +138,17 @@ std::vector<std::string> DosboxArguments(const DriveProgram& program,
   const std::string_view file = program.file;
   const bool batch =
       file.size() >= 4 && SameDosText(file.substr(file.size() - 4), ".BAT");
-  return {"-c", "MOUNT " + letter + " \"" + program.drive.folder + "\"",
-          "-c", letter + ":",
-          "-c", (batch ? "CALL " : "") + std::string(TrimBlanks(dosLine)),
-          "-c", "EXIT"};
+  std::vector<std::string> arguments = {
+      "-c", "MOUNT " + letter + " \"" + program.drive.folder + "\"",
+      "-c", letter + ":",
+      "-c", (batch ? "CALL " : "") + std::string(TrimBlanks(dosLine))};
+  if (!keyWait.empty()) {
+    arguments.push_back("-c");
+    arguments.push_back(std::string(keyWait));
+  }
+  arguments.push_back("-c");
+  arguments.push_back("EXIT");
+  return arguments;
 }
 
 }  // namespace comspec

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "comspec/commands_file.h"
@@ -16,15 +17,36 @@ struct DriveProgram {
   std::string file;  // the program's file in the drive's folder
 };
 
-// The line's first word, "C:\TG\TGNODE.EXE", looked for in C:'s folder, each
-// name matched as DOS matches it; a name without an extension as DOS
-// completes it (.COM, .EXE, .BAT).
-std::optional<DriveProgram> FindDriveProgram(const Commands& commands,
-                                             std::string_view dosLine);
+// Why a line's program is not run from its drive.
+struct DriveMiss {
+  // The line names a drive the commands file has; the rest is empty
+  // otherwise.
+  std::optional<DriveFolder> drive;
+  bool driveFolderMissing = false;  // the drive's folder is not there
+  bool folderMissing = false;       // the names are of a folder on the way
+  // Where it was looked for, and the names looked for there: the first
+  // folder on the way that is not there, or the program's file.
+  std::vector<std::string> folders;
+  std::vector<std::string> names;
+  // Files that are all the one DOS name, in folders whose names differ
+  // only in case: DOS could not tell which is meant, so none runs.
+  std::vector<std::string> twins;
+};
 
-// DOSBox's arguments after its own name: the folder mounted as the drive,
-// the line run from the drive's root, then DOSBox closed.
+// The line's first word, "C:\TG\TGNODE.EXE", looked for in C:'s folder,
+// each name matched as DOS matches it, in every folder of that name
+// whatever its case; a name without an extension as DOS completes it
+// (.COM, .EXE, .BAT).
+std::variant<DriveProgram, DriveMiss> FindDriveProgram(
+    const Commands& commands, std::string_view dosLine);
+
+// The miss in words: "no TGDOOR.COM in /home/u/drive/TG", or the twins.
+std::string DescribeMiss(const DriveMiss& miss);
+
+// DOSBox's commands: the folder mounted as the drive, the line run from
+// the drive's root, `keyWait` (when not empty), then DOSBox closed.
 std::vector<std::string> DosboxArguments(const DriveProgram& program,
-                                         std::string_view dosLine);
+                                         std::string_view dosLine,
+                                         std::string_view keyWait);
 
 }  // namespace comspec

@@ -14,31 +14,47 @@
 #include <string_view>
 #include <vector>
 
+#include "comspec/check_report.h"
 #include "comspec/commands_file.h"
+#include "comspec/dosbox_run.h"
 #include "comspec/drive_program.h"
+#include "comspec/line_run.h"
+#include "comspec/terminal_note.h"
+#include "comspec/trusted_file.h"
+#include "comspec/visible_text.h"
 
 namespace {
 
 using namespace comspec;
 
 constexpr std::string_view kName = "tdwarden-comspec";
+// The build the sources were made from, filled in by the build as for the
+// menu, so that both programs of one build name the same one.
+#ifndef TIDEWARDEN_BUILD_VERSION
+#define TIDEWARDEN_BUILD_VERSION "unknown"
+#endif
 constexpr int kCannotRun = 127;  // as a shell answers a command it lacks
 constexpr int kBadFile = 2;
 
 constexpr std::string_view kHelp =
     "Usage: tdwarden-comspec [-c LINE]\n"
-    "       tdwarden-comspec --init | --help | --version\n"
+    "       tdwarden-comspec --check | --init | --help | --version\n"
     "\n"
     "The command interpreter for tdwarden on Unix: it runs the menu's DOS\n"
     "command lines as the commands file maps them. Start the menu with\n"
     "  COMSPEC=$(command -v tdwarden-comspec) tdwarden\n"
     "\n"
-    "  -c LINE    run the Unix command mapped to LINE through /bin/sh -c;\n"
-    "             or, when LINE's program is a file on a mapped drive, run\n"
-    "             LINE in DOSBox\n"
+    "  -c LINE    run the Unix command mapped to LINE (through /bin/sh -c\n"
+    "             when it needs a shell) and wait for it; or, when LINE's\n"
+    "             program is a file on a mapped drive, run LINE in DOSBox.\n"
+    "             A run that fails is shown until Enter\n"
     "  (none)     start $SHELL, else /bin/sh\n"
-    "  --init     write a commands file listing the menu's command lines;\n"
-    "             an existing file is never overwritten\n"
+    "  --check    show what each of the menu's command lines runs, and what\n"
+    "             in the commands file looks wrong; exit 1 unless every\n"
+    "             line runs something\n"
+    "  --init     write a commands file listing the menu's command lines,\n"
+    "             with the mappings of /etc/tdwarden/commands when there is\n"
+    "             one; an existing file is never overwritten\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -62,14 +78,8 @@ bool Exists(const std::string& path) {
 // Called by the menu, whose next step clears the screen: on a terminal the
 // message stays until the user has read it.
 int Fail(const std::string& message, int status) {
-  std::cerr << kName << ": " << message << std::flush;
-  if (isatty(STDIN_FILENO)) {
-    std::cerr << "Press Enter to go back." << std::flush;
-    char c = 0;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
-    }
-    std::cerr << "\n";
-  }
+  Say(message);
+  WaitForEnter();
   return status;
 }
 
@@ -104,48 +114,95 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file's text; nullopt with errno set when it cannot be read.
-std::optional<std::string> ReadText(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return std::nullopt;
+FolderContext FolderContextOf(const std::string& path) {
+  return {Variable, FolderOf(path)};
+}
+
+// The commands, or the status to end with when the file is not read.
+std::variant<Commands, int> ReadCommands(const CommandsLocation& location) {
+  std::variant<std::string, Refusal> text = ReadTrustedFile(location.path);
+  if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
+    if (refusal->missing && !location.named) return Commands{};
+    return Fail(refusal->message, kBadFile);
+  }
+  return ParseCommands(std::get<std::string>(text),
+                       FolderContextOf(location.path));
+}
+
+// The lines of the file that are not used, which may be why nothing runs.
+std::string UnusedLines(const Commands& commands,
+                        const CommandsLocation& location) {
+  constexpr std::size_t kShown = 5;
   std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-  const int error = errno;
-  close(fd);
-  errno = error;
-  if (n < 0) return std::nullopt;
+  for (std::size_t i = 0; i < commands.errors.size() && i < kShown; ++i)
+    text += Visible(location.path) + ":" +
+            std::to_string(commands.errors[i].lineNumber) + ": " +
+            commands.errors[i].message + "\n";
+  if (commands.errorCount > static_cast<int>(kShown))
+    text += "(and " + std::to_string(commands.errorCount - int(kShown)) +
+            " more lines not used: tdwarden-comspec --check lists them)\n";
   return text;
 }
 
-// The commands, or the status to end with when the file is wrong.
-std::variant<Commands, int> ReadCommands(const CommandsLocation& location) {
-  const std::optional<std::string> text = ReadText(location.path);
-  if (!text) {
-    if (errno == ENOENT && !location.named) return Commands{};
-    return Fail("cannot read " + location.path + ": " + strerror(errno) + "\n",
-                kBadFile);
-  }
-  std::variant<Commands, ParseError> parsed = ParseCommands(
-      *text, Variable("HOME").value_or(""), FolderOf(location.path));
-  if (const ParseError* error = std::get_if<ParseError>(&parsed))
-    return Fail(location.path + ":" + std::to_string(error->lineNumber) + ": " +
-                    error->message + "\n",
-                kBadFile);
-  return std::get<Commands>(std::move(parsed));
-}
-
 int Unrunnable(const std::string& line, const CommandsLocation& location,
-               const std::string& why) {
-  std::string message = "nothing runs \"" + line + "\"" + why + ".\n";
-  message += "Map it to a Unix command in " + location.path + ":\n";
-  message += "  " + line + " = your command\n";
+               const Commands& commands, const std::string& why) {
+  std::string message = "nothing runs \"" + Visible(line) + "\"" +
+                        (why.empty() ? "" : ": " + why) + ".\n";
+  message += UnusedLines(commands, location);
+  message += "Map it to a Unix command in " + Visible(location.path) + ":\n";
+  message += "  " + Visible(line) + " = your command\n";
   // --init writes only the user's own file, never the system's.
   if (!Exists(location.path) && UserCommandsPath(Variable) == location.path)
     message += "(tdwarden-comspec --init writes that file.)\n";
   return Fail(message, kCannotRun);
+}
+
+// The sysop's own DOSBox settings, named by TDWARDEN_DOSBOX_CONF: a file
+// DOSBox cannot read would be passed over without a word.
+std::variant<std::optional<std::string>, int> SysopDosboxSettings() {
+  std::optional<std::string> path = Variable("TDWARDEN_DOSBOX_CONF");
+  if (!path || path->empty()) return std::optional<std::string>();
+  const int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  const bool file = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const std::string why = fd < 0 ? strerror(errno) : "not a regular file";
+  if (fd >= 0) close(fd);
+  if (!file)
+    return Fail("TDWARDEN_DOSBOX_CONF names " + Visible(*path) +
+                    ", which DOSBox cannot read: " + why + "\n",
+                kBadFile);
+  return path;
+}
+
+int RunOnDrive(const std::string& line, const CommandsLocation& location,
+               const Commands& commands, const DriveProgram& program,
+               const RunRules& rules) {
+  const std::string drive = std::string(1, program.drive.letter) + ":";
+  if (!HaveDisplay(Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
+                   Variable("SDL_VIDEODRIVER")))
+    return Fail("\"" + Visible(line) + "\" is a DOS program on drive " +
+                    drive + ", which needs a display here (DISPLAY, " +
+                    "WAYLAND_DISPLAY or SDL_VIDEODRIVER); to run something " +
+                    "else, map the line in " + Visible(location.path) +
+                    " as \"" + Visible(line) + " = your command\".\n",
+                kCannotRun);
+  const std::optional<std::string> dosbox = FindOnPath("dosbox");
+  if (!dosbox)
+    return Unrunnable(line, location, commands,
+                      "it is on drive " + drive +
+                          " but DOSBox is not installed");
+  std::variant<std::optional<std::string>, int> sysop = SysopDosboxSettings();
+  if (const int* status = std::get_if<int>(&sysop)) return *status;
+  return RunInDosbox(line, *dosbox, program,
+                     std::get<std::optional<std::string>>(sysop), rules);
+}
+
+RunRules RulesFor(const Commands& commands, const std::string& line) {
+  RunRules rules{commands.settings.pauseFor(line), commands.settings.log()};
+  if (std::optional<std::string> log = Variable("TDWARDEN_LOG");
+      log && !log->empty())
+    rules.log = std::move(log);
+  return rules;
 }
 
 int RunLine(const std::string& line) {
@@ -153,17 +210,15 @@ int RunLine(const std::string& line) {
   std::variant<Commands, int> read = ReadCommands(location);
   if (const int* status = std::get_if<int>(&read)) return *status;
   const Commands& commands = std::get<Commands>(read);
+  const RunRules rules = RulesFor(commands, line);
   if (const Mapping* mapping = commands.find(line))
-    return Exec("/bin/sh", {"-c", mapping->unixLine});
-  const std::optional<DriveProgram> program = FindDriveProgram(commands, line);
-  if (!program) return Unrunnable(line, location, "");
-  const std::optional<std::string> dosbox = FindOnPath("dosbox");
-  if (!dosbox)
-    return Unrunnable(line, location,
-                      ": it is on drive " +
-                          std::string(1, program->drive.letter) +
-                          ": but DOSBox is not installed");
-  return Exec(*dosbox, DosboxArguments(*program, line));
+    return RunUnixSide(line, mapping->unixLine, rules);
+  const std::variant<DriveProgram, DriveMiss> found =
+      FindDriveProgram(commands, line);
+  if (const DriveMiss* miss = std::get_if<DriveMiss>(&found))
+    return Unrunnable(line, location, commands, DescribeMiss(*miss));
+  return RunOnDrive(line, location, commands, std::get<DriveProgram>(found),
+                    rules);
 }
 
 int RunShell() {
@@ -171,10 +226,17 @@ int RunShell() {
   return Exec(shell.empty() ? "/bin/sh" : shell, {});
 }
 
-void MakeFolders(const std::string& folder) {
-  if (folder == "/" || folder == "." || Exists(folder)) return;
-  MakeFolders(FolderOf(folder));
-  mkdir(folder.c_str(), 0755);
+// The system file's mappings, for a user's first file to start from; none
+// when there is no such file or it is not to be trusted.
+std::optional<Commands> SystemCommands() {
+  const std::string path(kSystemCommands);
+  std::variant<std::string, Refusal> text = ReadTrustedFile(path);
+  if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
+    if (!refusal->missing)
+      std::cerr << kName << ": not copied: " << refusal->message;
+    return std::nullopt;
+  }
+  return ParseCommands(std::get<std::string>(text), FolderContextOf(path));
 }
 
 int Init() {
@@ -185,24 +247,51 @@ int Init() {
                  "no place for the commands file\n";
     return kBadFile;
   }
-  MakeFolders(FolderOf(*path));
-  const int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) {
-    std::cerr << kName << ": " << *path << ": "
-              << (errno == EEXIST ? "already there, left as it is"
-                                  : strerror(errno))
-              << "\n";
+  const std::optional<Commands> system = SystemCommands();
+  const Created created = CreateTrustedFile(
+      *path, InitialCommandsText(system ? &*system : nullptr, kSystemCommands));
+  if (!created.done) {
+    std::cerr << kName << ": " << created.message;
     return 1;
   }
-  const std::string text = InitialCommandsText();
-  const bool written =
-      write(fd, text.data(), text.size()) == ssize_t(text.size());
-  if (close(fd) != 0 || !written) {
-    std::cerr << kName << ": cannot write " << *path << "\n";
-    return 1;
-  }
-  std::cout << "wrote " << *path << "\n";
+  std::cout << "wrote " << Visible(*path);
+  if (system) std::cout << ", with the mappings of " << kSystemCommands;
+  std::cout << "\n";
+  const CommandsLocation location = LocateCommands(Variable, Exists);
+  for (const std::string& hidden : location.hidden)
+    std::cout << "it hides " << Visible(hidden)
+              << ": only the first commands file found is read\n";
   return 0;
+}
+
+bool Is(const std::string& path, mode_t kind) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+int Check() {
+  CheckedFile file;
+  file.location = LocateCommands(Variable, Exists);
+  const std::string& path = file.location.path;
+  file.exists = Exists(path);
+  std::variant<std::string, Refusal> text = ReadTrustedFile(path);
+  if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
+    if (!refusal->missing || file.location.named)
+      file.refusal = refusal->message;
+  } else {
+    file.commands =
+        ParseCommands(std::get<std::string>(text), FolderContextOf(path));
+  }
+  const CheckProbes probes{
+      FindOnPath,
+      [](const std::string& program) {
+        return Is(program, S_IFREG) && access(program.c_str(), X_OK) == 0;
+      },
+      [](const std::string& folder) { return Is(folder, S_IFDIR); },
+      Variable};
+  const CheckReport report = CheckCommands(file, probes);
+  std::cout << report.text;
+  return report.everyLineRuns ? 0 : 1;
 }
 
 }  // namespace
@@ -212,12 +301,13 @@ int main(int argc, char** argv) {
   if (args.empty()) return RunShell();
   if (args.size() == 2 && args[0] == "-c") return RunLine(std::string(args[1]));
   if (args.size() == 1 && args[0] == "--init") return Init();
+  if (args.size() == 1 && args[0] == "--check") return Check();
   if (args.size() == 1 && args[0] == "--help") {
     std::cout << kHelp;
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << kName << " 1.0\n";
+    std::cout << kName << " 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n";
     return 0;
   }
   std::cerr << kName << ": unknown arguments; see " << kName << " --help\n";

@@ -61,6 +61,13 @@ struct KeyEvent {
 
 enum class StandardHandle : std::uint8_t { Input = 0, Output = 1 };
 
+// The longest command line a launch takes. On the PC its command tail is
+// then 129 bytes: the count byte (127, the most a tail may count), "/C ",
+// the line and the carriage return, one byte more than the 128 that the
+// child's program segment prefix holds, so the carriage return does not
+// fit there.
+inline constexpr std::size_t kLongestCommandLine = 124;
+
 inline constexpr int kStandardInputDeviceFailed = -2;
 
 enum class LaunchResult : std::uint8_t {

@@ -23,8 +23,7 @@ void AnswerReader::readAnswer(CallSite site, const AnswerRequest& request,
     if (conversion == Conversion::Fits) return store(items);
     if (conversion == Conversion::Trapped) {
       console_.lineEnd();
-      writeMessage(
-          static_cast<MessageId>(0x1000 + lifecycle_.errorTrap().caught));
+      writeMessage(ErrorMessage(lifecycle_.errorTrap().caught));
     }
     console_.lineEnd();
     writeMessage(message::RedoFromStart);

@@ -7,11 +7,6 @@
 
 namespace {
 
-// The longest command line: the DOS command tail holds a count byte, "/C ",
-// the line and a carriage return in 128 bytes, and the count may not pass
-// 127.
-constexpr std::size_t kLongestCommandLine = 124;
-
 // Exactly this, upper case: a "comspec" entry is not the interpreter's.
 constexpr std::string_view kInterpreterEntry = "COMSPEC=";
 

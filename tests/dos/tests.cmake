@@ -41,12 +41,11 @@ set(TDWARDEN_COM ${CMAKE_BINARY_DIR}/dos/TDWARDEN.COM CACHE FILEPATH
     "The DOS program the DOSBox tests run")
 set(DOS_RUNS_DIR ${CMAKE_BINARY_DIR}/dos/runs)
 
-add_library(dosbox_runs STATIC tests/dos/dosbox_runs.cpp
-                               tests/dos/screen_copy.cpp)
-target_include_directories(dosbox_runs PUBLIC tests)
+add_library(dosbox_runs STATIC ${CMAKE_CURRENT_LIST_DIR}/dosbox_runs.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/screen_copy.cpp)
 target_link_libraries(dosbox_runs PUBLIC test_support)
 
-add_executable(run_in_dosbox tests/dos/run_in_dosbox.cpp)
+add_executable(run_in_dosbox ${CMAKE_CURRENT_LIST_DIR}/run_in_dosbox.cpp)
 target_link_libraries(run_in_dosbox PRIVATE dosbox_runs)
 add_dependencies(run_in_dosbox dos_helpers tdwarden_dos)
 
@@ -54,13 +53,32 @@ add_test(NAME DosProgramRunsInDosbox
          COMMAND run_in_dosbox ${TDWARDEN_COM} ${DOS_HELPERS_DIR}
                  ${DOS_RUNS_DIR} 60)
 set_tests_properties(DosProgramRunsInDosbox PROPERTIES
-                     FIXTURES_SETUP dosbox_runs TIMEOUT 120)
+                     FIXTURES_SETUP dosbox_runs TIMEOUT 120 LABELS dos)
 
-add_executable(dos_tests tests/dos/dos_program_test.cpp tests/support/main.cpp)
-target_link_libraries(dos_tests PRIVATE dosbox_runs GTest::gtest GTest::gmock)
+add_executable(dos_tests ${CMAKE_CURRENT_LIST_DIR}/dos_program_test.cpp)
+target_link_libraries(dos_tests PRIVATE dosbox_runs GTest::gtest GTest::gmock
+                      GTest::gtest_main)
 target_compile_definitions(dos_tests PRIVATE
   DOS_RUNS_DIR="${DOS_RUNS_DIR}"
   TDWARDEN_PATH="$<TARGET_FILE:tdwarden>")
 add_dependencies(dos_tests tdwarden)
-gtest_discover_tests(dos_tests DISCOVERY_TIMEOUT 30
-                     PROPERTIES FIXTURES_REQUIRED dosbox_runs TIMEOUT 60)
+discover_tests(dos_tests dos FIXTURES_REQUIRED dosbox_runs TIMEOUT 60)
+
+# The handlers DOSBox never calls itself (the critical-error handler, the
+# divide trap, the memory requests on a damaged arena) are called directly
+# by a small DOS program.
+set(DOS_PLATFORM_DIR ${PROJECT_SOURCE_DIR}/src/platform/dos)
+add_dos_program(dos_handlers_check OUTPUT ${CMAKE_BINARY_DIR}/dos/HANDLERS.COM
+                SOURCES ${CMAKE_CURRENT_LIST_DIR}/handlers/handlers_check.cpp
+                        ${CMAKE_CURRENT_LIST_DIR}/handlers/handlers_call.S
+                        ${DOS_PLATFORM_DIR}/start.S ${DOS_PLATFORM_DIR}/traps.S
+                        ${DOS_PLATFORM_DIR}/system_state.cpp
+                        ${DOS_PLATFORM_DIR}/dos_platform.cpp
+                        ${DOS_PLATFORM_DIR}/text_screen.cpp
+                        ${DOS_PLATFORM_DIR}/display_mode.cpp
+                        ${DOS_PLATFORM_DIR}/runtime.cpp)
+add_test(NAME DosHandlersDosBoxNeverCallsAnswerAsTheyMust
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/handlers/run
+                 ${CMAKE_BINARY_DIR}/dos/HANDLERS.COM)
+set_tests_properties(DosHandlersDosBoxNeverCallsAnswerAsTheyMust PROPERTIES
+                     TIMEOUT 120 LABELS dos)

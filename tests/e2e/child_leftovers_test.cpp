@@ -4,6 +4,7 @@
 // signal that reaches the program while it runs.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <string>
@@ -124,5 +125,69 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, EndingSignalDuringAChild,
                          [](const auto& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+class FaultSignalDuringAChild : public EndingSignalDuringAChild {};
+
+// Sent from outside (kill -SEGV), a fault's signal is no fault of the
+// program's: as for SIGTERM the child is asked to end (by SIGTERM) and
+// waited for, not left running without its parent; then the terminal is
+// given back and the program ends by the signal it got.
+TEST_P(FaultSignalDuringAChild, EndsTheChildBySigtermAndTheProgramAfterIt) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  PtySession& pty = start("catch TERM; wait");
+  pty.send("1\r");
+  ASSERT_TRUE(waitForLog("ready"));
+  pty.signal(GetParam());
+  ASSERT_TRUE(waitForLog("got SIGTERM")) << "the child is asked to end";
+  EXPECT_TRUE(pty.waitForExit(std::chrono::milliseconds(200)).timedOut)
+      << "the program waits while its child runs";
+  pty.send("x\r");
+  ASSERT_TRUE(waitForLog("got 78"));
+  const ExitStatus status = pty.waitForExit();
+  ASSERT_TRUE(status.signalled) << Describe(status);
+  EXPECT_EQ(status.signal, GetParam());
+  EXPECT_TRUE(SameSettings(pty.terminalSettings(), found_));
+  EXPECT_TRUE(pty.screen().cursorVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, FaultSignalDuringAChild,
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                           SIGABRT),
+                         [](const auto& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// After a launch the stop is the program's again: Ctrl+Z (SIGTSTP from the
+// shell) gives back the settings found at start, with autowrap on, as at
+// the menu before any launch. Waited for is the child's own trace and the
+// menu drawn after it, since the first menu looks the same.
+TEST_F(ChildLeftovers, AStopAfterALaunchGivesTheTerminalBack) {
+  PtySession& pty = start("wait");
+  pty.send("1\r");
+  ASSERT_TRUE(waitForLog("run"));
+  pty.send("k\r");
+  ASSERT_TRUE(waitForLog("got 6B"));
+  ASSERT_TRUE(pty.waitFor([&] {
+    const std::size_t launch = pty.output().find("Executing TideGate");
+    return launch != std::string::npos &&
+           pty.output().find("TIDEWARDEN 1.0", launch) != std::string::npos &&
+           menuShown() && e2e::WaitingForInput(pty.pid());
+  })) << screenText();
+
+  pty.signal(SIGTSTP);
+  const ExitStatus stopped = pty.waitForExit(PtySession::kTimeout, true);
+  ASSERT_TRUE(stopped.stopped && stopped.signal == SIGTSTP)
+      << Describe(stopped);
+  EXPECT_TRUE(SameSettings(pty.terminalSettings(), found_));
+  VtermScreen& screen = pty.screen();
+  EXPECT_TRUE(screen.cursorVisible());
+  screen.feed("\x1b[0m\x1b[1;80Hab");  // autowrap on
+  EXPECT_EQ(screen.rowText(2), "b");
+
+  pty.signal(SIGCONT);
+  ASSERT_TRUE(waitForMenu()) << screenText();
+  quit();
+}
 
 }  // namespace

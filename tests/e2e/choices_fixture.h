@@ -109,7 +109,7 @@ class ChoicesTest : public ::testing::Test {
     session_ = std::make_unique<PtySession>(options);
     session_->setTerminalSettings(UserSettings(session_->terminalSettings()));
     found_ = session_->terminalSettings();
-    session_->start(TDWARDEN_PATH);
+    session_->start(program_);
     // With a redirected handle the program may run to its end unasked.
     if (!options.standardOutput && !options.standardInput) {
       EXPECT_TRUE(waitForMenu()) << screenText();
@@ -182,6 +182,8 @@ class ChoicesTest : public ::testing::Test {
   }
 
   std::string log_;
+  // The menu started: the built one, or a copy a test has placed.
+  std::string program_ = TDWARDEN_PATH;
   std::unique_ptr<PtySession> session_;
   termios found_{};
 };

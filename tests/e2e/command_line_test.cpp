@@ -35,26 +35,32 @@ Answered RunWith(const std::vector<std::string>& arguments) {
 }
 
 TEST(CommandLine, HelpPrintsTheUsageAndLeavesTheTerminalAlone) {
-  const Answered help = RunWith({"--help"});
-  ASSERT_TRUE(help.status.exited) << Describe(help.status);
-  EXPECT_EQ(help.status.code, 0);
-  EXPECT_THAT(help.output, StartsWith("TIDEWARDEN 1.0"));
-  for (const char* named : {"COMSPEC", "TERM", "COLORTERM", "NO_COLOR", "LANG",
-                            "man tdwarden", "TDWARDEN.DOC"})
-    EXPECT_THAT(help.output, HasSubstr(named));
-  EXPECT_EQ(help.output.find('\x1b'), std::string::npos)
-      << "no sequence reaches the terminal";
-  EXPECT_TRUE(help.settingsKept) << "the terminal's mode is never changed";
+  for (const char* asked : {"--help", "-h"}) {
+    SCOPED_TRACE(asked);
+    const Answered help = RunWith({asked});
+    ASSERT_TRUE(help.status.exited) << Describe(help.status);
+    EXPECT_EQ(help.status.code, 0);
+    EXPECT_THAT(help.output, StartsWith("TIDEWARDEN 1.0"));
+    for (const char* named : {"COMSPEC", "TERM", "COLORTERM", "NO_COLOR",
+                              "LANG", "man tdwarden", "TDWARDEN.DOC"})
+      EXPECT_THAT(help.output, HasSubstr(named));
+    EXPECT_EQ(help.output.find('\x1b'), std::string::npos)
+        << "no sequence reaches the terminal";
+    EXPECT_TRUE(help.settingsKept) << "the terminal's mode is never changed";
+  }
 }
 
 TEST(CommandLine, VersionPrintsTheNameAndTheBuild) {
-  const Answered version = RunWith({"--version"});
-  ASSERT_TRUE(version.status.exited) << Describe(version.status);
-  EXPECT_EQ(version.status.code, 0);
-  // The pty turns each line end into CR LF.
-  EXPECT_THAT(version.output, StartsWith("TIDEWARDEN 1.0\r\nbuild 1.0"));
-  EXPECT_EQ(version.output.find('\x1b'), std::string::npos);
-  EXPECT_TRUE(version.settingsKept);
+  for (const char* asked : {"--version", "-V"}) {
+    SCOPED_TRACE(asked);
+    const Answered version = RunWith({asked});
+    ASSERT_TRUE(version.status.exited) << Describe(version.status);
+    EXPECT_EQ(version.status.code, 0);
+    // The pty turns each line end into CR LF.
+    EXPECT_THAT(version.output, StartsWith("TIDEWARDEN 1.0\r\nbuild 1.0"));
+    EXPECT_EQ(version.output.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(version.settingsKept);
+  }
 }
 
 class IgnoredCommandLine
@@ -70,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
     AnyOther, IgnoredCommandLine,
     ::testing::Values(std::vector<std::string>{"--help", "--version"},
                       std::vector<std::string>{"--version", "x"},
-                      std::vector<std::string>{"-h"},
+                      std::vector<std::string>{"-h", "-V"},
+                      std::vector<std::string>{"-v"},
+                      std::vector<std::string>{"-H"},
                       std::vector<std::string>{"--HELP"},
                       std::vector<std::string>{"help"}));
 

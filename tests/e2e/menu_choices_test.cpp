@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <vterm.h>
 
 #include <string>
 #include <vector>
@@ -150,15 +151,25 @@ TEST_F(MenuChoices, TheMenuAfterAScribblingChildIsExactlyTheFirstDraw) {
       R"(\e[38\;2\;1\;2\;3\;48\;5\;200m\e[18\;1Hon the prompt)"
       R"(\e[25\;1Hbottom row\e[24\;75Hedge\e[?25l\e[5\;12r\e[12\;40H)");
   const Snapshot firstMenu = Snapshot::Of(pty.screen());
+  // The child's log can be read before its scribble: the menu drawn over
+  // it is waited for behind the scribble, not the first menu still shown.
+  const auto scribbledSince = [&](std::size_t from) {
+    return pty.waitFor([&] {
+      return pty.output().find("SCRIBBLE", from) != std::string::npos;
+    });
+  };
+  std::size_t before = pty.output().size();
   pty.send("2\r");
   ASSERT_TRUE(waitForLog("run"));
+  ASSERT_TRUE(scribbledSince(before));
   ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
       firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
-  EXPECT_THAT(pty.output(), HasSubstr("SCRIBBLE"));
   EXPECT_TRUE(pty.screen().cursorVisible());
   // The menu still scrolls and answers as before.
+  before = pty.output().size();
   pty.send("2\r");
   ASSERT_TRUE(waitForLog("run", 2));
+  ASSERT_TRUE(scribbledSince(before));
   ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
       firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   quit();
@@ -254,6 +265,26 @@ TEST_F(MenuChoices, TheChildGetsTheTerminalSettingsAndSignalsFoundAtStart) {
   quit();
 }
 
+// A Unix program (vi, less) expects the terminal's own cursor shape, which
+// for xterm-256color is its Se, a steady block; the menu's answer line has
+// its underline before and after.
+TEST_F(MenuChoices, TheChildGetsTheTerminalsOwnCursorShapeAndTheMenuItsOwn) {
+  PtySession& pty = start("wait");
+  EXPECT_EQ(pty.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  pty.send("2\r");
+  ASSERT_TRUE(waitForLog("run")) << screenText();
+  ASSERT_TRUE(pty.waitFor([&] {
+    return pty.screen().cursorRow() == 20 && pty.screen().cursorVisible();
+  })) << screenText();
+  EXPECT_EQ(pty.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_NE(pty.output().find("\x1b[2 q"), std::string::npos);
+  pty.send("k\r");
+  ASSERT_TRUE(waitForLog("got 6B"));
+  ASSERT_TRUE(waitForMenu()) << screenText();
+  EXPECT_EQ(pty.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  quit();
+}
+
 // As a program that crashed in raw mode would leave it: the menu still
 // reads its keys, and the end gives back the settings found at start.
 TEST_F(MenuChoices, AChildLeavingRawModeBreaksNeitherTheMenuNorTheEnd) {
@@ -274,6 +305,47 @@ TEST_F(MenuChoices, AChildLeavingRawModeBreaksNeitherTheMenuNorTheEnd) {
   ASSERT_TRUE(waitForScreen(firstMenu)) << Differences(
       firstMenu, Snapshot::Of(pty.screen()), pty.screen().columns());
   quit();
+}
+
+// Without COMSPEC the menu runs the bridge installed beside it (here a
+// copy of the program with the stand-in as its tdwarden-comspec), so a
+// first run's choices reach the bridge and its message about unmapped
+// lines; and a bare name is looked up on PATH, as a Unix user writes it.
+TEST_F(MenuChoices, FindsTheBridgeBesideItAndABareComspecOnPath) {
+  std::string pattern = ::testing::TempDir() + "tdwarden_installed_XXXXXX";
+  const std::string bin = mkdtemp(pattern.data());
+  struct RemovedAfterwards {
+    std::string path;
+    ~RemovedAfterwards() { std::system(("rm -rf '" + path + "'").c_str()); }
+  } removed{bin};
+  program_ = bin + "/tdwarden";
+  const std::string bridge = bin + "/tdwarden-comspec";
+  ASSERT_EQ(
+      std::system(("cp '" + std::string(TDWARDEN_PATH) + "' '" + program_ + "'")
+                      .c_str()),
+      0);
+  ASSERT_EQ(symlink(kInterpreter.c_str(), bridge.c_str()), 0);
+
+  PtySession* pty = &start("", std::nullopt);
+  pty->send("2\r");
+  ASSERT_TRUE(waitForLog("run")) << screenText();
+  ASSERT_TRUE(waitForMenu()) << screenText();
+  quit();
+  EXPECT_THAT(logLines(), ElementsAreArray(std::vector<std::string>{
+                              "run", bridge, "-c", "C:\\TG\\TGNODE.EXE"}));
+
+  unlink(log_.c_str());
+  PtyOptions onPath;
+  onPath.environment.push_back(
+      {"PATH", std::string(HELPERS_DIR) + ":" + getenv("PATH")});
+  pty = &start("", "test_interpreter", onPath);
+  pty->send("3\r");
+  ASSERT_TRUE(waitForLog("run")) << screenText();
+  ASSERT_TRUE(waitForMenu()) << screenText();
+  quit();
+  EXPECT_THAT(logLines(),
+              ElementsAreArray(std::vector<std::string>{
+                  "run", "test_interpreter", "-c", "C:\\TG\\NITEAUDT.COM"}));
 }
 
 struct UnstartableInterpreter {

@@ -7,6 +7,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "e2e/program_session.h"
 #include "support/pty_session.h"
@@ -191,6 +192,60 @@ TEST_F(ProgramUnderNohup, HangUpEndsWithTheDeviceErrorReportAndCodeZero) {
                          "\r\nDevice I/O error in module TDWARDEN at address "
                          "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << report;
+}
+
+// Started with standard handles closed (`tdwarden <&- >&-`), the program
+// must not give those numbers to the files it opens itself (the terminal,
+// its wake pipe): a closed input reads as an empty file, a closed output
+// is redirected output that goes nowhere.
+struct ClosedHandles {
+  const char* shell;
+  std::vector<int> closed;
+  // What the terminal then shows: the menu and the report of the input's
+  // end, or nothing, as for output redirected to a file.
+  bool menuShown;
+  bool endsByItself;  // else it reads the terminal's keys until 8
+};
+
+TEST(ProgramWithClosedStandardHandles, TakesThemAsEmptyInputAndLostOutput) {
+  const ClosedHandles cases[] = {
+      {"<&- >&-", {0, 1}, false, true},
+      {"<&- >&- 2>&-", {0, 1, 2}, false, true},
+      {"<&-", {0}, true, true},
+      {">&-", {1}, false, false},
+  };
+  for (const ClosedHandles& c : cases) {
+    SCOPED_TRACE(c.shell);
+    PtySession pty;
+    pty.setTerminalSettings(UserSettings(pty.terminalSettings()));
+    const termios before = pty.terminalSettings();
+    pty.startFunction([&] {
+      for (const int fd : c.closed) close(fd);
+      execl(TDWARDEN_PATH, TDWARDEN_PATH, static_cast<char*>(nullptr));
+      return 127;
+    });
+    if (!c.endsByItself) {
+      EXPECT_TRUE(pty.waitFor([&] { return WaitingForInput(pty.pid()); }));
+      pty.send("8\r");
+    }
+    const ExitStatus status = pty.waitForExit();
+    EXPECT_TRUE(status.exited && status.code == 0)
+        << Describe(status) << ScreenText(pty.screen());
+    EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
+    const std::string shown = ScreenText(pty.screen());
+    if (c.menuShown) {
+      EXPECT_EQ(pty.screen().rowText(4), kMenuTitle) << shown;
+      EXPECT_TRUE(std::regex_match(
+          pty.screen().rowText(19),
+          std::regex("Input past end of file in module TDWARDEN at address "
+                     "[0-9A-F]{4}:[0-9A-F]{4}")))
+          << shown;
+      EXPECT_EQ(pty.screen().rowText(20), "") << "no key prompt";
+    } else {
+      for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(pty.screen().rowText(row), "") << shown;
+    }
+  }
 }
 
 // The break key: "*Break*" behind the typed text, then the key prompt; one

@@ -1,6 +1,6 @@
 // Small helpers for the end-to-end tests of the built program under a pty:
-// the menu's texts, waits for the menu's prompt, the pty's settings, files
-// for redirected handles.
+// the menu's texts (those of the golden screens), waits for the menu's
+// prompt, the pty's settings, files for redirected handles.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,34 +15,19 @@
 #include <string>
 #include <string_view>
 
+#include "support/golden_screens.h"
 #include "support/pty_session.h"
 
 namespace e2e {
 
-inline constexpr std::string_view kMenuTitle =
-    "                           -=[ TIDEWARDEN 1.0 ]=-";
-inline constexpr std::string_view kMenuCredit =
-    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-";
-inline constexpr std::string_view kMenuLines[8] = {
-    "                <1>...................Execute TideGate 3.51",
-    "                <2>.................................TG Node",
-    "                <3>.............................Night Audit",
-    "                <4>...............................TG System",
-    "                <5>.................................TG Door",
-    "                <6>...........................Modify TG.BAT",
-    "                <7>......Compile Menu's (Need MKTGMENU.EXE)",
-    "                <8>....................................Quit",
-};
-inline constexpr std::string_view kPrompt =
-    "  Make A Selection [1 2 3 4 5 6 7 8]";
-inline constexpr std::string_view kFarewellTitle =
-    "                            -=[ TIDEWARDEN 1.0 ]=-";
-inline constexpr std::string_view kFarewellCredit =
-    "                  -=[ The Launcher Menu For TideGate 3.51 ]=-";
-inline constexpr std::string_view kFarewellAuthor =
-    "                 -=[ Programmed & Desined By Tolvenmark ]=-";
-inline constexpr std::string_view kFarewellDocumentation =
-    "                  -=[ See TDWARDEN.DOC For More Info ]=-";
+using ::kFarewellAuthor;
+using ::kFarewellCredit;
+using ::kFarewellDocumentation;
+using ::kFarewellTitle;
+using ::kMenuCredit;
+using ::kMenuLines;
+using ::kMenuTitle;
+using ::kPrompt;
 
 // The last row with the function-key line on: 1 at column 1, 2 at column 9,
 // ... 10 at columns 73 and 74, trailing blanks dropped.

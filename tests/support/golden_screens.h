@@ -1,31 +1,58 @@
 // The menu screen and the farewell screen as the program leaves them on an
-// 80x25 screen, in the form of ScreenText and AttributeMap: the one golden
-// copy that the tests of the core and those of the DOS program both hold
-// the screens to.
+// 80x25 screen, their rows and in the form of ScreenText and AttributeMap:
+// the one golden copy that every test holds the screens and their texts to.
 #pragma once
 
 #include <string>
+#include <string_view>
+
+inline constexpr std::string_view kMenuTitle =
+    "                           -=[ TIDEWARDEN 1.0 ]=-";
+inline constexpr std::string_view kMenuCredit =
+    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-";
+inline constexpr std::string_view kMenuLines[8] = {
+    "                <1>...................Execute TideGate 3.51",
+    "                <2>.................................TG Node",
+    "                <3>.............................Night Audit",
+    "                <4>...............................TG System",
+    "                <5>.................................TG Door",
+    "                <6>...........................Modify TG.BAT",
+    "                <7>......Compile Menu's (Need MKTGMENU.EXE)",
+    "                <8>....................................Quit",
+};
+inline constexpr std::string_view kPrompt =
+    "  Make A Selection [1 2 3 4 5 6 7 8]";
+inline constexpr std::string_view kFarewellTitle =
+    "                            -=[ TIDEWARDEN 1.0 ]=-";
+inline constexpr std::string_view kFarewellCredit =
+    "                  -=[ The Launcher Menu For TideGate 3.51 ]=-";
+inline constexpr std::string_view kFarewellAuthor =
+    "                 -=[ Programmed & Desined By Tolvenmark ]=-";
+inline constexpr std::string_view kFarewellDocumentation =
+    "                  -=[ See TDWARDEN.DOC For More Info ]=-";
+
+// Rows 1 to 18 of the menu and 1 to 12 of the farewell screen, trailing
+// blanks dropped; the rows below them are empty.
+inline constexpr std::string_view kMenuRows[18] = {
+    "",           "",           "",           kMenuTitle,   "",
+    "",           kMenuCredit,  "",           kMenuLines[0], kMenuLines[1],
+    kMenuLines[2], kMenuLines[3], kMenuLines[4], kMenuLines[5], kMenuLines[6],
+    kMenuLines[7], "",          kPrompt};
+inline constexpr std::string_view kFarewellRows[12] = {
+    "", "", "", "", kFarewellTitle, "", kFarewellCredit, "", "",
+    kFarewellAuthor, "", kFarewellDocumentation};
+
+// The rows, each followed by the line end.
+template <std::size_t N>
+std::string JoinedRows(const std::string_view (&rows)[N],
+                       std::string_view lineEnd) {
+  std::string text;
+  for (std::string_view row : rows) (text += row) += lineEnd;
+  return text;
+}
 
 inline const std::string kMenuText =
-    "\n"
-    "\n"
-    "\n"
-    "                           -=[ TIDEWARDEN 1.0 ]=-\n"
-    "\n"
-    "\n"
-    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-\n"
-    "\n"
-    "                <1>...................Execute TideGate 3.51\n"
-    "                <2>.................................TG Node\n"
-    "                <3>.............................Night Audit\n"
-    "                <4>...............................TG System\n"
-    "                <5>.................................TG Door\n"
-    "                <6>...........................Modify TG.BAT\n"
-    "                <7>......Compile Menu's (Need MKTGMENU.EXE)\n"
-    "                <8>....................................Quit\n"
-    "\n"
-    "  Make A Selection [1 2 3 4 5 6 7 8]\n"
-    "\n\n\n\n\n\n\n";
+    JoinedRows(kMenuRows, "\n") + std::string(25 - 18, '\n');
 
 // Every cell the texts do not cover keeps the 14 on 0 of the clear; the
 // title's leading blanks are written in it too.
@@ -58,15 +85,7 @@ inline const std::string kMenuTextWithFunctionKeys =
     "       9       10\n";
 
 inline const std::string kFarewellText =
-    "\n\n\n\n"
-    "                            -=[ TIDEWARDEN 1.0 ]=-\n"
-    "\n"
-    "                  -=[ The Launcher Menu For TideGate 3.51 ]=-\n"
-    "\n\n"
-    "                 -=[ Programmed & Desined By Tolvenmark ]=-\n"
-    "\n"
-    "                  -=[ See TDWARDEN.DOC For More Info ]=-\n"
-    "\n\n\n\n\n\n\n\n\n\n\n\n\n";
+    JoinedRows(kFarewellRows, "\n") + std::string(25 - 12, '\n');
 
 inline const std::string kFarewellAttributes =
     "0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n0E*80\n"

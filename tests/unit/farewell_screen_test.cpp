@@ -47,15 +47,7 @@ TEST_F(FarewellScreenTest, RedirectedOutputGetsTheFarewellText) {
   services.console.setOutputRedirected(true);
   EXPECT_EQ(show(), 0);
   EXPECT_EQ(platform.standardOutput,
-            "\r\n\r\n\r\n\r\n"
-            "                            -=[ TIDEWARDEN 1.0 ]=-\r\n"
-            "\r\n"
-            "                  -=[ The Launcher Menu For TideGate 3.51 ]=-\r\n"
-            "\r\n\r\n"
-            "                 -=[ Programmed & Desined By Tolvenmark ]=-\r\n"
-            "\r\n"
-            "                  -=[ See TDWARDEN.DOC For More Info ]=-\r\n"
-            "\r\n");
+            JoinedRows(kFarewellRows, "\r\n") + "\r\n");
   EXPECT_EQ(ScreenText(platform), std::string(25, '\n'));
 }
 

@@ -8,6 +8,7 @@
 
 #include "services/services.h"
 #include "support/fake_platform.h"
+#include "support/golden_screens.h"
 #include "support/key_names.h"
 #include "support/screen_text.h"
 
@@ -16,8 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-constexpr std::string_view kPrompt = "  Make A Selection [1 2 3 4 5 6 7 8]";
 
 // The whole program on the fake platform, from start-up on. It runs until
 // it ends or until the typed keys run out, which leaves the screen as the

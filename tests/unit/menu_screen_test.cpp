@@ -59,22 +59,10 @@ TEST_F(MenuScreenTest, RedirectedOutputGetsTheMenuTextWhileTheScreenIsCleared) {
   console.setOutputRedirected(true);
   for (auto& cell : platform.cells) cell = {'#', 0x4F};
   MenuScreen(services);
-  EXPECT_EQ(platform.standardOutput,
-            "\r\n\r\n\r\n"
-            "                           -=[ TIDEWARDEN 1.0 ]=-\r\n"
-            "\r\n\r\n"
-            "                 -=[ The Launcher Menu For TideGate 3.51 ]=-\r\n"
-            "\r\n"
-            "                <1>...................Execute TideGate 3.51\r\n"
-            "                <2>.................................TG Node\r\n"
-            "                <3>.............................Night Audit\r\n"
-            "                <4>...............................TG System\r\n"
-            "                <5>.................................TG Door\r\n"
-            "                <6>...........................Modify TG.BAT\r\n"
-            "                <7>......Compile Menu's (Need MKTGMENU.EXE)\r\n"
-            "                <8>....................................Quit\r\n"
-            "\r\n"
-            "  Make A Selection [1 2 3 4 5 6 7 8]");
+  // Rows 1 to 18 as lines, the last without its line end.
+  std::string rows = JoinedRows(kMenuRows, "\r\n");
+  rows.resize(rows.size() - 2);
+  EXPECT_EQ(platform.standardOutput, rows);
   EXPECT_EQ(console.outputColumn(), 37);
   EXPECT_EQ(ScreenText(platform), std::string(25, '\n'));
   EXPECT_TRUE(

@@ -1,23 +1,19 @@
 #include "platform/dos/dos_platform.h"
 
 #include "platform/dos/real_mode.h"
+#include "platform/dos/traps.h"
 
 using real_mode::Registers;
 
-extern "C" {
-unsigned dosExec(const char* path, const void* parameterBlock);
-extern std::uint8_t deviceFailurePending;
-extern std::uint8_t deviceFailureCode;
-extern std::uint8_t deviceFailureFlags;
-extern std::uint16_t deviceFailureExtended;
-}
-
 namespace {
 
-constexpr std::uint16_t kDosNotEnoughMemory = 8;
 // An environment block is at most 32 KB; a walk that finds no end stops.
 constexpr std::uint16_t kLongestEnvironment = 0x8000;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
+
+std::uint16_t ticksNow() {
+  return real_mode::peekWord(bios_data::kSegment, bios_data::kTickCount);
+}
 
 std::uint16_t offsetOf(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
@@ -208,8 +204,9 @@ LaunchResult DosPlatform::runInterpreter(std::string_view interpreter,
   const unsigned failure = dosExec(path_, execBlock_);
   if (tookDeviceFailure()) return LaunchResult::DeviceFailed;
   if (failure == 0) return LaunchResult::Ran;
-  return failure == kDosNotEnoughMemory ? LaunchResult::OutOfMemory
-                                        : LaunchResult::CouldNotStart;
+  return failure == real_mode::kDosNotEnoughMemory
+             ? LaunchResult::OutOfMemory
+             : LaunchResult::CouldNotStart;
 }
 
 // For the programs that read their arguments from the FCBs: the program's
@@ -236,9 +233,8 @@ void DosPlatform::parseFileNames() {
 void DosPlatform::pause(int milliseconds) {
   const std::uint16_t ticks =
       static_cast<std::uint16_t>((milliseconds * 182 + 9999) / 10000);
-  const std::uint16_t start = real_mode::peekWord(0x0040, 0x006C);
-  while (static_cast<std::uint16_t>(real_mode::peekWord(0x0040, 0x006C) -
-                                    start) < ticks)
+  const std::uint16_t start = ticksNow();
+  while (static_cast<std::uint16_t>(ticksNow() - start) < ticks)
     asm volatile("hlt");
 }
 

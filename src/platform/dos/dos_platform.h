@@ -14,10 +14,6 @@ class DosPlatform final : public Platform {
  public:
   // An environment entry longer than this reaches the core cut to it.
   static constexpr std::size_t kLongestEntry = 255;
-  // The longest command line a launch takes, as the launcher allows: its
-  // tail (count, "/C ", the line, carriage return) is then 129 bytes, one
-  // more than the child's program segment prefix keeps.
-  static constexpr std::size_t kLongestCommandLine = 124;
 
   ScreenSize takeScreenSize() override { return screen_.size(); }
   void writeCells(ScreenPosition at, const std::uint8_t* characters,

@@ -3,10 +3,8 @@
 // the PC, then the menu.
 #include "menu/menu_cycle.h"
 #include "platform/dos/dos_platform.h"
+#include "platform/dos/traps.h"
 #include "services/services.h"
-
-using Constructor = void (*)();
-extern "C" Constructor __init_array_start[], __init_array_end[];
 
 namespace {
 
@@ -16,15 +14,15 @@ Services services(platform);
 
 }  // namespace
 
-extern "C" [[noreturn]] void dosMain() {
+extern "C" void dosMain() {
   for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
   services.lifecycle.StartUp(services, MenuCycle);
 }
 
 // The divide and overflow traps: a fault in the program's own code ends it
 // with the report, its address as the location.
-extern "C" [[noreturn]] void arithmeticFault(unsigned code, unsigned segment,
-                                             unsigned offset) {
+extern "C" void arithmeticFault(unsigned code, unsigned segment,
+                                unsigned offset) {
   services.lifecycle.RaiseError(static_cast<ErrorCode>(code),
                                 {static_cast<std::uint16_t>(segment),
                                  static_cast<std::uint16_t>(offset)});

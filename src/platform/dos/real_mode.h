@@ -122,4 +122,18 @@ inline void setInterruptVector(std::uint8_t number, FarPointer to) {
                : "memory");
 }
 
+// DOS error codes the program tells apart.
+inline constexpr std::uint16_t kDosChainDamaged = 7;
+inline constexpr std::uint16_t kDosNotEnoughMemory = 8;
+
 }  // namespace real_mode
+
+// The BIOS data area: the offsets in its segment the program reads.
+namespace bios_data {
+inline constexpr std::uint16_t kSegment = 0x0040;
+inline constexpr std::uint16_t kEquipmentWord = 0x0010;  // bits 4-5: display
+inline constexpr std::uint16_t kPageOffset = 0x004E;     // of the page on show
+inline constexpr std::uint16_t kTickCount = 0x006C;      // about 18.2 a second
+inline constexpr std::uint16_t kRowsLessOne = 0x0084;    // EGA and later
+inline constexpr std::uint16_t kKeyboardFlags = 0x0096;  // bit 4: enhanced
+}  // namespace bios_data

@@ -2,16 +2,10 @@
 
 #include <cstdint>
 
+#include "platform/dos/traps.h"
+
 using real_mode::FarPointer;
 using real_mode::Registers;
-
-extern "C" {
-void divideTrap();
-void overflowTrap();
-void criticalErrorHandler();
-extern std::uint8_t dosMajorVersion;
-extern char __memory_paragraphs[];  // the linker's: the image, .bss, stack
-}
 
 namespace {
 
@@ -23,8 +17,6 @@ constexpr std::uint8_t kClockTickVector = 0x1C;
 constexpr std::uint8_t kCriticalErrorVector = 0x24;
 
 constexpr std::uint16_t kOneSegment = 0x1000;  // paragraphs in 64 KB
-constexpr std::uint16_t kDosNotEnoughMemory = 8;
-constexpr std::uint16_t kDosChainDamaged = 7;
 
 constexpr std::uint16_t kInterruptMaskPort = 0x21;
 constexpr std::uint8_t kTimerMask = 0x01;
@@ -71,8 +63,9 @@ void setBreakChecking(std::uint8_t setting) {
 }
 
 SystemAnswer answerFor(std::uint16_t dosError) {
-  return dosError == kDosChainDamaged ? SystemAnswer::MemoryChainDamaged
-                                      : SystemAnswer::MemoryRefused;
+  return dosError == real_mode::kDosChainDamaged
+             ? SystemAnswer::MemoryChainDamaged
+             : SystemAnswer::MemoryRefused;
 }
 
 }  // namespace
@@ -117,8 +110,11 @@ SystemAnswer SystemState::checkSystem() {
 void SystemState::readMachine() {
   const std::uint8_t model = real_mode::peekByte(0xF000, 0xFFFE);
   if (model <= 0xFC || model == 0xFE)
-    enhancedKeyboard_ = (real_mode::peekByte(0x0040, 0x0096) & 0x10) != 0;
-  const std::uint16_t equipment = real_mode::peekWord(0x0040, 0x0010);
+    enhancedKeyboard_ =
+        (real_mode::peekByte(bios_data::kSegment, bios_data::kKeyboardFlags) &
+         0x10) != 0;
+  const std::uint16_t equipment =
+      real_mode::peekWord(bios_data::kSegment, bios_data::kEquipmentWord);
   monochromeDisplay_ = (equipment & 0x30) == 0x30;
 }
 
@@ -136,7 +132,7 @@ SystemAnswer SystemState::resizeBlock(std::uint16_t paragraphs,
   r.bx = paragraphs;  // ES is the program segment prefix
   r = real_mode::dos(r);
   if (!r.carry) return SystemAnswer::Ready;
-  if (r.ax == kDosNotEnoughMemory && largest) {
+  if (r.ax == real_mode::kDosNotEnoughMemory && largest) {
     *largest = r.bx;
     return SystemAnswer::NotEnoughMemory;
   }

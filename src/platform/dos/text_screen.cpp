@@ -7,10 +7,6 @@ using real_mode::Registers;
 
 namespace {
 
-constexpr std::uint16_t kBiosData = 0x0040;
-constexpr std::uint16_t kPageOffsetWord = 0x004E;
-constexpr std::uint16_t kRowsLessOneByte = 0x0084;  // EGA and later
-
 // The start and end scan lines of the cursor, as INT 10h 01h takes them.
 constexpr std::uint16_t kOverwriteShape = 0x0707;
 constexpr std::uint16_t kInsertShape = 0x0407;
@@ -41,7 +37,8 @@ void TextScreen::setUp(bool monochromeDisplay) {
   DisplayFound found;
   found.mode = static_cast<std::uint8_t>(r.ax & 0x7F);
   found.columns = r.ax >> 8;
-  found.rowsLessOne = real_mode::peekByte(kBiosData, kRowsLessOneByte);
+  found.rowsLessOne =
+      real_mode::peekByte(bios_data::kSegment, bios_data::kRowsLessOne);
   found.monochromeDisplay = monochromeDisplay;
   page_ = static_cast<std::uint8_t>(r.bx >> 8);
   const DisplayTaken taken = TakeDisplay(found);
@@ -69,8 +66,9 @@ void TextScreen::prepare() {
     real_mode::video(r);
     modeWasSet_ = true;
   }
-  pageOffset_ =
-      mustSetMode_ ? 0 : real_mode::peekWord(kBiosData, kPageOffsetWord);
+  pageOffset_ = mustSetMode_ ? 0
+                             : real_mode::peekWord(bios_data::kSegment,
+                                                   bios_data::kPageOffset);
   if (monochrome_) return;
   if (hasPaletteRegisters()) {
     Registers r;

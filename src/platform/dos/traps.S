@@ -2,6 +2,7 @@
    and the load-and-execute call, which need registers and stacks the
    compiler cannot be asked for. Functions called from C++ follow the
    compiler's 16-bit convention: 32-bit stack slots, calll/retl. */
+#include "platform/dos/traps.h"
         .code16
         .text
 
@@ -124,14 +125,19 @@ dosExec:
 execStack:
         .long   0
         .word   0
-        .globl  criticalErrorActive, deviceFailurePending, deviceFailureCode
-        .globl  deviceFailureFlags, deviceFailureExtended, dosMajorVersion
-criticalErrorActive:    .byte 0
-deviceFailurePending:   .byte 0
-deviceFailureCode:      .byte 0
-deviceFailureFlags:     .byte 0
-dosMajorVersion:        .byte 0
+/* Data the C++ code reads and writes, each as large as traps.h says. */
+        .macro  shared name, bytes
+        .globl  \name
+        .type   \name, @object
+        .size   \name, \bytes
+\name:  .fill   \bytes, 1, 0
+        .endm
+        shared  criticalErrorActive, CRITICAL_ERROR_ACTIVE_BYTES
+        shared  deviceFailurePending, DEVICE_FAILURE_PENDING_BYTES
+        shared  deviceFailureCode, DEVICE_FAILURE_CODE_BYTES
+        shared  deviceFailureFlags, DEVICE_FAILURE_FLAGS_BYTES
+        shared  dosMajorVersion, DOS_MAJOR_VERSION_BYTES
         .balign 2
-deviceFailureExtended:  .word 0
+        shared  deviceFailureExtended, DEVICE_FAILURE_EXTENDED_BYTES
 
         .section .note.GNU-stack, "", @progbits

@@ -16,17 +16,19 @@ constexpr std::string_view kUsage =
     "TIDEWARDEN 1.0, the launcher menu for TideGate 3.51, shown in this\n"
     "terminal as on the PC's 80x25 colour text screen.\n"
     "\n"
-    "Usage: tdwarden            show the menu\n"
-    "       tdwarden --help     show this text\n"
-    "       tdwarden --version  show the version\n"
+    "Usage: tdwarden                show the menu\n"
+    "       tdwarden --help, -h     show this text\n"
+    "       tdwarden --version, -V  show the version\n"
     "Any other arguments are ignored. The exit code is always 0.\n"
     "\n"
     "Each choice hands its DOS command line to the interpreter that COMSPEC\n"
-    "names (/bin/sh without it); tdwarden-comspec maps those lines to Unix\n"
-    "commands:  COMSPEC=$(command -v tdwarden-comspec) tdwarden\n"
+    "names; without it, to the tdwarden-comspec beside tdwarden, which maps\n"
+    "those lines to Unix commands (tdwarden-comspec --init writes the file\n"
+    "to fill in), or to /bin/sh where there is none.\n"
     "\n"
     "Environment:\n"
-    "  COMSPEC                  the command interpreter's full path\n"
+    "  COMSPEC                  the command interpreter: a path, or a name\n"
+    "                           looked up on PATH\n"
     "  TERM                     the terminal's terminfo entry\n"
     "  COLORTERM                truecolor or 24bit: the PC's exact colours\n"
     "  NO_COLOR                 set and not empty: no colours\n"
@@ -48,9 +50,9 @@ bool Readable(const std::string& path) {
 std::string CommandLineAnswer(int argc, const char* const* argv) {
   if (argc != 2) return {};
   const std::string_view argument = argv[1];
-  if (argument == "--help")
+  if (argument == "--help" || argument == "-h")
     return std::string(kUsage) + "Documentation: " + DocumentationPath() + "\n";
-  if (argument == "--version")
+  if (argument == "--version" || argument == "-V")
     return "TIDEWARDEN 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n";
   return {};
 }

@@ -1,5 +1,5 @@
-// The one command line the Unix program answers itself: --help or
-// --version as its only argument. Every other command line is ignored, as
+// The one command line the Unix program answers itself: --help (-h) or
+// --version (-V) as its only argument. Every other command line is ignored, as
 // the menu takes no arguments, so a script that passes some still gets the
 // menu.
 #pragma once

@@ -109,8 +109,8 @@ std::optional<ScreenPosition> Keyboard::queryCursorPosition(
 
 // A wake is left in its pipe for the next wait to drain, and keys come
 // before it: a look without waiting must not lose either.
-Keyboard::Wait Keyboard::pollOnce(int timeoutMilliseconds) {
-  pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+Keyboard::Wait Keyboard::pollFor(int fd, int timeoutMilliseconds) {
+  pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   const int n = poll(p, 2, timeoutMilliseconds);  // poll skips an fd of -1
   if (n < 0) return errno == EINTR ? Wait::Interrupted : Wait::HungUp;
   if (n == 0) return Wait::TimedOut;
@@ -127,6 +127,15 @@ Keyboard::Wait Keyboard::waitForInput(std::optional<std::int64_t> until) {
     if (wait != Wait::Interrupted && wait != Wait::Woken) return wait;
     // Drained before the hook looks at the flags: a signal during the hook
     // leaves a byte that wakes the next poll.
+    if (wait == Wait::Woken) drainWakes();
+    if (onWake_) onWake_();
+  }
+}
+
+void Keyboard::waitForReadable(int fd) {
+  for (;;) {
+    const Wait wait = pollFor(fd, -1);
+    if (wait == Wait::Ready || wait == Wait::HungUp) return;
     if (wait == Wait::Woken) drainWakes();
     if (onWake_) onWake_();
   }

@@ -36,6 +36,11 @@ class Keyboard {
   // Throws away every key typed ahead, read or not yet read.
   void discardTypeAhead();
 
+  // Waits until `fd`, another input than the terminal (a pipe on standard
+  // input), has something to read or has ended, answering wakes as the wait
+  // for keys does, so that a repaint after a stop, say, comes at once.
+  void waitForReadable(int fd);
+
   // Asks the terminal where its cursor stands: CSI 6n and then a device
   // attributes query, which every terminal answers, so the answer to the
   // second says that any answer to the first is in. Keys typed meanwhile
@@ -71,7 +76,10 @@ class Keyboard {
     HungUp
   };
 
-  Wait pollOnce(int timeoutMilliseconds);
+  Wait pollOnce(int timeoutMilliseconds) {
+    return pollFor(fd_, timeoutMilliseconds);
+  }
+  Wait pollFor(int fd, int timeoutMilliseconds);
   Wait waitForInput(std::optional<std::int64_t> until);
   void readAvailable();
   void drainWakes();

@@ -1,9 +1,13 @@
 #include "platform/posix/launch.h"
 
+#include <limits.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 extern char** environ;
@@ -50,7 +54,30 @@ void waitForChild(pid_t child) {
   }
 }
 
+bool isExecutableFile(const std::string& path) {
+  struct stat found {};
+  return stat(path.c_str(), &found) == 0 && S_ISREG(found.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+std::string ownExecutable() {
+  std::array<char, PATH_MAX> path{};
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == path.size()) return {};
+  return std::string(path.data(), static_cast<std::size_t>(length));
+}
+
+std::string defaultInterpreter(std::string_view executable) {
+  const std::size_t slash = executable.rfind('/');
+  if (slash != std::string_view::npos) {
+    const std::string bridge =
+        std::string(executable.substr(0, slash)) + "/tdwarden-comspec";
+    if (isExecutableFile(bridge)) return bridge;
+  }
+  return "/bin/sh";
+}
 
 std::vector<std::string> interpreterArguments(std::string_view interpreter,
                                               std::string_view commandLine) {
@@ -71,10 +98,15 @@ LaunchResult runInterpreter(std::string_view interpreter,
   SpawnAttributes attributes;
   if (!attributes.configure(signals)) return LaunchResult::OutOfMemory;
   pid_t child = 0;
-  // posix_spawn, not posix_spawnp: the interpreter's name is a path used as
-  // it stands. glibc reports a failed exec here as well, as its error code.
-  const int error = posix_spawn(&child, arguments.front().c_str(), nullptr,
-                                attributes.get(), argv.data(), environ);
+  // glibc reports a failed exec here as well, as its error code. An empty
+  // name is no name to look up: it fails as a missing file.
+  const std::string& path = arguments.front();
+  const bool bareName = !path.empty() && path.find('/') == std::string::npos;
+  const int error = bareName
+                        ? posix_spawnp(&child, path.c_str(), nullptr,
+                                       attributes.get(), argv.data(), environ)
+                        : posix_spawn(&child, path.c_str(), nullptr,
+                                      attributes.get(), argv.data(), environ);
   if (error != 0) return failureFrom(error);
   if (watch.started) watch.started(child);
   waitForChild(child);

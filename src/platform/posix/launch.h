@@ -34,11 +34,21 @@ struct ChildWatch {
   std::function<void()> ended;
 };
 
-// Spawns `interpreter` exactly as named (no search of PATH) with the
-// program's environment, and waits until it has ended. How it ended is not
-// looked at: a child that ran at all is Ran. No room for a new process is
-// OutOfMemory; every other failure to start it (missing, a directory, not
-// executable, an empty name) is CouldNotStart.
+// The program's own executable, as the kernel knows it; empty when it
+// cannot tell (no /proc).
+std::string ownExecutable();
+
+// The interpreter when COMSPEC is absent: the bridge tdwarden-comspec
+// installed beside `executable` (the program's own), which maps the menu's
+// DOS lines to Unix commands, else /bin/sh.
+std::string defaultInterpreter(std::string_view executable);
+
+// Spawns `interpreter` with the program's environment, and waits until it
+// has ended: a path with a slash as it stands, a bare name looked up on
+// PATH, as a shell would. How it ended is not looked at: a child that ran
+// at all is Ran. No room for a new process is OutOfMemory; every other
+// failure to start it (missing, a directory, not executable, an empty
+// name) is CouldNotStart.
 LaunchResult runInterpreter(std::string_view interpreter,
                             std::string_view commandLine,
                             const ChildSignals& signals,

@@ -5,7 +5,6 @@
 #include "platform/posix/terminal_screen.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,7 +27,7 @@ std::string GiveBackOnSignal(const TerminalTraits& traits) {
       "8"          // scroll region reset, cursor kept
       "\x1b[0m"    // colours and blinking off
       "\x1b[?7h";  // autowrap on
-  if (traits.cursorShapes) bytes += "\x1b[0 q";  // the default cursor shape
+  if (traits.cursorShapes) bytes += traits.cursorShapeReset.view();
   if (traits.cursorVisibility) bytes += "\x1b[?25h";  // cursor shown
   return bytes;
 }
@@ -78,6 +77,7 @@ PosixPlatform::PosixPlatform()
       keyboard_(session_.fd(), encodingOf(screen_->traits()),
                 [this] { flush(); }, session_.wakeFd()) {
   if (teletype() || !screen_->traits().bracketedPaste) session_.leaveModesOff();
+  streams_.open(!outputIsTheTerminal());
 }
 
 // --- the screen's cells ------------------------------------------------------
@@ -128,6 +128,7 @@ void PosixPlatform::hideCursor() { screen_->hideCursor(); }
 ScreenPosition PosixPlatform::readCursorPosition() {
   // A teletype cannot be asked.
   if (!session_.hasTerminal() || teletype()) return cursor_;
+  streams_.flushOutput();  // the answer may be long in coming
   // Between two launches the terminal may already be lent in its settings
   // found at start: there the answer would be echoed and held in a line
   // buffer, so it is asked in raw mode and the settings lent again after.
@@ -165,6 +166,7 @@ void PosixPlatform::restoreScreen(ScreenPosition cursor) {
 
 // Without a terminal no key can come; the wait must not hang the program.
 KeyEvent PosixPlatform::readKey() {
+  streams_.flushOutput();
   if (!session_.hasTerminal()) return {KeyStatus::HangUp, {}};
   flush();
   return keyboard_.readKey();
@@ -185,30 +187,25 @@ bool PosixPlatform::isRedirected(StandardHandle handle) {
 }
 
 // A byte not there yet may be long in coming (a slow pipe), so the
-// terminal is first brought up to date with what the program wrote, as
-// before a wait for a key. Bytes already there are read without it, so a
-// burst of input costs no drawing between its bytes. A descriptor left
-// non-blocking (by a child still running in the background, say) has
-// simply nothing yet: the program waits for it.
+// terminal is first brought up to date with what the program wrote, and the
+// collected output written, as before a wait for a key. Bytes already there
+// are read without it, so a burst of input costs no drawing between its
+// bytes. While it waits, a stop and a continue, or a new size, are answered
+// at once, as in the wait for a key.
 // A Unix text file ends its lines with LF alone: such a LF is handed on as
 // the CR that ends an answer, while the LF of a DOS CR LF stays as it is.
 int PosixPlatform::readStandardInput() {
-  pollfd ready{STDIN_FILENO, POLLIN, 0};
-  if (poll(&ready, 1, 0) == 0) flush();
   for (;;) {
-    std::uint8_t byte = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1) {
-      const bool unixLineEnd = byte == '\n' && !afterCarriageReturn_;
-      afterCarriageReturn_ = byte == '\r';
-      return unixLineEnd ? '\r' : byte;
+    const InputRead next = streams_.readInput();
+    if (next.kind == InputKind::End) return -1;
+    if (next.kind == InputKind::Byte) {
+      const bool unixLineEnd = next.byte == '\n' && !afterCarriageReturn_;
+      afterCarriageReturn_ = next.byte == '\r';
+      return unixLineEnd ? '\r' : next.byte;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      poll(&ready, 1, -1);
-      continue;
-    }
-    return -1;
+    flush();
+    streams_.flushOutput();
+    keyboard_.waitForReadable(STDIN_FILENO);
   }
 }
 
@@ -217,7 +214,7 @@ int PosixPlatform::readStandardInput() {
 // afterwards what the bytes covered.
 void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
                                         std::size_t count) {
-  if (!outputIsTheTerminal()) return writeAll(STDOUT_FILENO, bytes, count);
+  if (!outputIsTheTerminal()) return streams_.writeOutput(bytes, count);
   if (session_.takeResumed()) repaintAll();
   std::string before(session_.modesOn());
   before += screen_->prepareForeignOutput();
@@ -239,7 +236,13 @@ bool PosixPlatform::environmentEntry(std::size_t index,
   return environment_.entry(environ, index, entry);
 }
 
-std::string_view PosixPlatform::defaultInterpreter() { return "/bin/sh"; }
+// Looked for at the first launch without COMSPEC, then kept.
+std::string_view PosixPlatform::defaultInterpreter() {
+  if (defaultInterpreter_.empty())
+    defaultInterpreter_ =
+        posix_launch::defaultInterpreter(posix_launch::ownExecutable());
+  return defaultInterpreter_;
+}
 
 void PosixPlatform::lendTerminalSettings() { session_.lendTerminal(); }
 
@@ -256,6 +259,7 @@ void PosixPlatform::reclaimSignalHandling() { session_.reclaimSignals(); }
 // anything else touches them.
 LaunchResult PosixPlatform::runInterpreter(std::string_view interpreter,
                                            std::string_view commandLine) {
+  streams_.settle();
   const LaunchResult result = posix_launch::runInterpreter(
       interpreter, commandLine,
       {session_.maskFoundAtStart(), session_.signalsToDefault()},
@@ -281,13 +285,17 @@ void PosixPlatform::restoreSystemSettings() {
 }
 
 void PosixPlatform::pause(int milliseconds) {
+  streams_.flushOutput();
   timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 
 // Everything given back by then, by the exit sequence's own steps.
-void PosixPlatform::endProgram(int exitCode) { _exit(exitCode); }
+void PosixPlatform::endProgram(int exitCode) {
+  streams_.settle();
+  _exit(exitCode);
+}
 
 // --- drawing -----------------------------------------------------------------
 
@@ -310,13 +318,6 @@ void PosixPlatform::send(std::string_view bytes) {
 // After a stop the shell has drawn over the terminal: everything the program
 // holds is sent again, its own cells, not what a launched program left.
 void PosixPlatform::repaintAll() {
-  screen_->forgetDisplay();
-  const ScreenSize size = screen_->size();
-  for (int row = 1; row <= size.height; ++row) {
-    for (int column = 1; column <= size.width; ++column) {
-      const Cell c = screen_->cell({row, column});
-      screen_->writeCells({row, column}, &c.character, 1, c.attribute);
-    }
-  }
+  screen_->repaint();
   screen_->placeCursor(cursor_);
 }

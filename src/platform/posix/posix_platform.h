@@ -15,6 +15,7 @@
 #include "platform/posix/keyboard.h"
 #include "platform/posix/screen_renderer.h"
 #include "platform/posix/standard_flags.h"
+#include "platform/posix/standard_streams.h"
 #include "platform/posix/terminal_session.h"
 
 class PosixPlatform final : public Platform {
@@ -81,6 +82,7 @@ class PosixPlatform final : public Platform {
 
   TerminalSession session_;
   StandardFlags standardFlags_;
+  StandardStreams streams_;
   std::unique_ptr<ScreenRenderer> screen_;
   Keyboard keyboard_;
   EnvironmentWalk environment_;
@@ -88,5 +90,6 @@ class PosixPlatform final : public Platform {
   // cannot tell.
   ScreenPosition cursor_;
   std::optional<bool> outputIsTerminal_;
+  std::string defaultInterpreter_;
   bool afterCarriageReturn_ = false;
 };

@@ -33,11 +33,14 @@ class ScreenRenderer {
 
   // Bytes for the terminal: brought up to date; handed to a launched
   // program; given back at the end; after a launched program nothing shown
-  // is known.
+  // is known; after something else drew over the terminal (the shell during
+  // a stop, a resize), the next update sends every cell the program holds
+  // again, and the cursor where the program has it.
   virtual std::string update() = 0;
   virtual std::string handOver(ScreenPosition cursor) = 0;
   virtual std::string restore(ScreenPosition cursor) = 0;
   virtual void forgetDisplay() = 0;
+  virtual void repaint() = 0;
 
   // Around bytes the program writes to the terminal past the screen (the
   // error report on a standard output that is the terminal).

@@ -11,16 +11,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
 TeletypeScreen::TeletypeScreen(ScreenSize size, TerminalTraits traits)
-    : size_(size),
-      traits_(traits),
-      cells_(static_cast<std::size_t>(size.width * size.height)) {}
-
-std::size_t TeletypeScreen::index(int row, int column) const {
-  return static_cast<std::size_t>((row - 1) * size_.width + (column - 1));
-}
+    : traits_(traits), cells_(size) {}
 
 Cell TeletypeScreen::cell(ScreenPosition at) const {
-  return cells_[index(at.row, at.column)];
+  return cells_.at(at.row, at.column);
 }
 
 // --- what the console does -------------------------------------------------
@@ -29,8 +23,8 @@ void TeletypeScreen::writeCells(ScreenPosition at,
                                 const std::uint8_t* characters,
                                 std::size_t count, std::uint8_t attribute) {
   changed();
-  for (std::size_t i = 0; i < count && at.column + int(i) <= size_.width; ++i)
-    cells_[index(at.row, at.column + int(i))] = {characters[i], attribute};
+  for (std::size_t i = 0; i < count && at.column + int(i) <= width(); ++i)
+    cells_.at(at.row, at.column + int(i)) = {characters[i], attribute};
 }
 
 void TeletypeScreen::blankCells(ScreenPosition topLeft,
@@ -39,31 +33,21 @@ void TeletypeScreen::blankCells(ScreenPosition topLeft,
   changed();
   for (int row = topLeft.row; row <= bottomRight.row; ++row)
     for (int column = topLeft.column; column <= bottomRight.column; ++column)
-      cells_[index(row, column)] = {' ', attribute};
+      cells_.at(row, column) = {' ', attribute};
   const bool wholeTextArea = topLeft.row == 1 && topLeft.column == 1 &&
-                             bottomRight.column == size_.width &&
-                             bottomRight.row >= size_.height - 1;
+                             bottomRight.column == width() &&
+                             bottomRight.row >= height() - 1;
   if (wholeTextArea) pagePending_ = true;
 }
 
 void TeletypeScreen::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
   changed();
-  for (int row = top; row < bottom; ++row)
-    for (int column = 1; column <= size_.width; ++column)
-      cells_[index(row, column)] = cells_[index(row + 1, column)];
-  for (int column = 1; column <= size_.width; ++column)
-    cells_[index(bottom, column)] = {' ', attribute};
+  cells_.scrollUp(top, bottom, {' ', attribute});
   if (headRow_ > top && headRow_ <= bottom) --headRow_;
 }
 
 void TeletypeScreen::resize(ScreenSize size) {
-  std::vector<Cell> cells(static_cast<std::size_t>(size.width * size.height));
-  for (int row = 1; row <= std::min(size.height, size_.height); ++row)
-    for (int column = 1; column <= std::min(size.width, size_.width); ++column)
-      cells[static_cast<std::size_t>((row - 1) * size.width + column - 1)] =
-          cells_[index(row, column)];
-  cells_ = std::move(cells);
-  size_ = size;
+  cells_.resize(size);
   headKnown_ = false;
 }
 
@@ -74,8 +58,8 @@ std::string TeletypeScreen::update() {
   out.append(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;
   if (foreignOutput_) return out;
-  const ScreenPosition to = {std::clamp(cursor_.row, 1, size_.height),
-                             std::clamp(cursor_.column, 1, size_.width)};
+  const ScreenPosition to = {std::clamp(cursor_.row, 1, height()),
+                             std::clamp(cursor_.column, 1, width())};
   if (pagePending_) {
     startPage(out);
   } else if (!headKnown_ || to.row < headRow_) {
@@ -108,7 +92,7 @@ void TeletypeScreen::noteForeignOutput(std::string_view bytes) {
     if (byte == '\r') {
       headColumn_ = 1;
     } else if (byte == '\n') {
-      headRow_ = std::min(headRow_ + 1, size_.height);
+      headRow_ = std::min(headRow_ + 1, height());
       line_.clear();
     } else if (byte == '\b') {
       headColumn_ = std::max(headColumn_ - 1, 1);
@@ -116,7 +100,7 @@ void TeletypeScreen::noteForeignOutput(std::string_view bytes) {
       if (line_.size() < std::size_t(headColumn_))
         line_.resize(std::size_t(headColumn_), ' ');
       line_[std::size_t(headColumn_ - 1)] = byte;
-      headColumn_ = std::min(headColumn_ + 1, size_.width);
+      headColumn_ = std::min(headColumn_ + 1, width());
     } else {
       headKnown_ = false;
     }
@@ -129,15 +113,15 @@ std::vector<std::uint8_t> TeletypeScreen::rowCharacters(int row,
                                                         int length) const {
   std::vector<std::uint8_t> characters;
   for (int column = 1; column <= length; ++column) {
-    const std::uint8_t c = cells_[index(row, column)].character;
+    const std::uint8_t c = cells_.at(row, column).character;
     characters.push_back(ShowsBlank(c) ? ' ' : c);
   }
   return characters;
 }
 
 int TeletypeScreen::lastShownColumn(int row) const {
-  for (int column = size_.width; column >= 1; --column)
-    if (!ShowsBlank(cells_[index(row, column)].character)) return column;
+  for (int column = width(); column >= 1; --column)
+    if (!ShowsBlank(cells_.at(row, column).character)) return column;
   return 0;
 }
 

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/cell_grid.h"
 #include "platform/posix/screen_renderer.h"
 
 class TeletypeScreen final : public ScreenRenderer {
  public:
   TeletypeScreen(ScreenSize size, TerminalTraits traits);
 
-  ScreenSize size() const override { return size_; }
+  ScreenSize size() const override { return cells_.size(); }
   const TerminalTraits& traits() const override { return traits_; }
   Cell cell(ScreenPosition at) const override;
 
@@ -46,6 +47,12 @@ class TeletypeScreen final : public ScreenRenderer {
   // After a launched program the head is somewhere on a line of its own:
   // the next print starts a new line.
   void forgetDisplay() override { headKnown_ = false; }
+  // A new line is begun and the cursor's row printed on it again, even
+  // after foreign output.
+  void repaint() override {
+    forgetDisplay();
+    changed();
+  }
 
   std::string prepareForeignOutput() override { return update(); }
   // Follows the head through text, CR, LF and BS; until the program writes
@@ -53,7 +60,8 @@ class TeletypeScreen final : public ScreenRenderer {
   void noteForeignOutput(std::string_view bytes) override;
 
  private:
-  std::size_t index(int row, int column) const;
+  int width() const { return cells_.size().width; }
+  int height() const { return cells_.size().height; }
   // The row's characters up to `length` columns, blanks as ' '.
   std::vector<std::uint8_t> rowCharacters(int row, int length) const;
   int lastShownColumn(int row) const;
@@ -65,9 +73,8 @@ class TeletypeScreen final : public ScreenRenderer {
   std::uint8_t shownAt(int column) const;
   void changed() { foreignOutput_ = false; }
 
-  ScreenSize size_;
   TerminalTraits traits_;
-  std::vector<Cell> cells_;
+  CellGrid cells_;
   ScreenPosition cursor_;
   int bells_ = 0;
 

@@ -66,8 +66,6 @@ void AppendCsi(std::string& out, std::string_view parameters, char final) {
 
 std::string Number(int value) { return std::to_string(value); }
 
-std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
-
 std::uint8_t Background(std::uint8_t attribute) { return attribute & 0x70; }
 
 // A blank shows only its background: its text colour and blinking cannot be
@@ -81,22 +79,18 @@ bool LooksAlike(Cell shown, Cell wanted) {
 }  // namespace
 
 TerminalScreen::TerminalScreen(ScreenSize size, TerminalTraits traits)
-    : size_(size),
-      traits_(traits),
-      cells_(static_cast<std::size_t>(size.width * size.height)),
-      shown_(cells_.size()) {}
+    : traits_(traits), cells_(size), shown_(cells_.cellCount()) {}
 
 std::size_t TerminalScreen::index(int row, int column) const {
-  return static_cast<std::size_t>((row - 1) * size_.width + (column - 1));
+  return cells_.index(row, column);
 }
 
 Cell TerminalScreen::cell(ScreenPosition at) const {
-  return cells_[index(at.row, at.column)];
+  return cells_.at(at.row, at.column);
 }
 
 ScreenPosition TerminalScreen::clamp(ScreenPosition at) const {
-  return {std::clamp(at.row, 1, size_.height),
-          std::clamp(at.column, 1, size_.width)};
+  return {std::clamp(at.row, 1, height()), std::clamp(at.column, 1, width())};
 }
 
 // --- what the console does -------------------------------------------------
@@ -112,10 +106,9 @@ void TerminalScreen::store(int row, int column, Cell value) {
 void TerminalScreen::writeCells(ScreenPosition at,
                                 const std::uint8_t* characters,
                                 std::size_t count, std::uint8_t attribute) {
-  if (at.row < 1 || at.row > size_.height) return;
-  if (at.column < 1 || at.column > size_.width) return;
-  const std::size_t room =
-      static_cast<std::size_t>(size_.width - at.column + 1);
+  if (at.row < 1 || at.row > height()) return;
+  if (at.column < 1 || at.column > width()) return;
+  const std::size_t room = static_cast<std::size_t>(width() - at.column + 1);
   for (std::size_t k = 0; k < std::min(count, room); ++k) {
     store(at.row, at.column + static_cast<int>(k), {characters[k], attribute});
   }
@@ -135,31 +128,30 @@ void TerminalScreen::blankCells(ScreenPosition topLeft,
   cursorElsewhere_ = false;
 }
 
-void TerminalScreen::shiftRowsUp(int top, int bottom) {
-  const auto width = static_cast<std::ptrdiff_t>(size_.width);
+void TerminalScreen::shiftRowsUp(int top, int bottom, std::uint8_t attribute) {
+  cells_.scrollUp(top, bottom, {0x20, attribute});
+  const auto row = static_cast<std::ptrdiff_t>(width());
   const auto first = static_cast<std::ptrdiff_t>(index(top, 1));
-  const auto end = static_cast<std::ptrdiff_t>(index(bottom, 1)) + width;
-  std::rotate(cells_.begin() + first, cells_.begin() + first + width,
-              cells_.begin() + end);
-  std::rotate(shown_.begin() + first, shown_.begin() + first + width,
+  const auto end = static_cast<std::ptrdiff_t>(index(bottom, 1)) + row;
+  std::rotate(shown_.begin() + first, shown_.begin() + first + row,
               shown_.begin() + end);
-  std::fill(shown_.begin() + end - width, shown_.begin() + end, Shown{});
+  std::fill(shown_.begin() + end - row, shown_.begin() + end, Shown{});
 }
 
 void TerminalScreen::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
   top = std::max(top, 1);
-  bottom = std::min(bottom, size_.height);
+  bottom = std::min(bottom, height());
   if (top > bottom) return;
-  if (top == bottom) return blankCells({top, 1}, {top, size_.width}, attribute);
-  shiftRowsUp(top, bottom);
+  if (top == bottom) return blankCells({top, 1}, {top, width()}, attribute);
+  shiftRowsUp(top, bottom, attribute);
   if (traits_.backgroundColourErase) {
     // The terminal's scroll brings in a row erased in the colours set then.
     std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(index(bottom, 1)),
               shown_.begin() + static_cast<std::ptrdiff_t>(index(bottom, 1)) +
-                  size_.width,
+                  width(),
               Shown{Knowledge::Known, {0x20, attribute}});
   }
-  blankCells({bottom, 1}, {bottom, size_.width}, attribute);
+  blankCells({bottom, 1}, {bottom, width()}, attribute);
   if (!scrolls_.empty() && scrolls_.back().top == top &&
       scrolls_.back().bottom == bottom &&
       scrolls_.back().attribute == attribute) {
@@ -185,17 +177,8 @@ void TerminalScreen::forgetAll() {
 }
 
 void TerminalScreen::resize(ScreenSize size) {
-  std::vector<Cell> cells(static_cast<std::size_t>(size.width * size.height));
-  for (int row = 1; row <= std::min(size.height, size_.height); ++row) {
-    for (int column = 1; column <= std::min(size.width, size_.width);
-         ++column) {
-      cells[static_cast<std::size_t>((row - 1) * size.width + column - 1)] =
-          cell({row, column});
-    }
-  }
-  size_ = size;
-  cells_ = std::move(cells);
-  shown_.assign(cells_.size(), Shown{});
+  cells_.resize(size);
+  shown_.assign(cells_.cellCount(), Shown{});
   scrolls_.clear();
   shownCursor_.reset();
 }
@@ -210,6 +193,12 @@ void TerminalScreen::forgetDisplay() {
   modesTaken_ = false;
   regionUnknown_ = true;
   cursorElsewhere_ = true;
+}
+
+void TerminalScreen::repaint() {
+  forgetDisplay();
+  for (Shown& shown : shown_) shown.knowledge = Knowledge::Owed;
+  cursorElsewhere_ = false;
 }
 
 // --- drawing ---------------------------------------------------------------
@@ -235,7 +224,7 @@ bool TerminalScreen::needsSending(std::size_t i) const {
 
 bool TerminalScreen::drawingNeeded() const {
   if (!scrolls_.empty()) return true;
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
+  for (std::size_t i = 0; i < cells_.cellCount(); ++i) {
     if (needsSending(i)) return true;
   }
   return false;
@@ -277,7 +266,7 @@ void TerminalScreen::drawAll(std::string& out) {
   // is known once the draw's length is.
   std::string draw;
   if (!eraseDisplay(draw)) drawScrolls(draw);
-  for (int row = 1; row <= size_.height; ++row) drawRow(draw, row);
+  for (int row = 1; row <= height(); ++row) drawRow(draw, row);
   if (draw.size() > kLongestDrawWithCursorShown) setCursorVisible(out, false);
   out += draw;
 }
@@ -289,12 +278,11 @@ bool TerminalScreen::eraseDisplay(std::string& out) {
   if (!traits_.backgroundColourErase) return false;
   // A screen at the largest size the program uses may be the corner of a
   // larger terminal, whose rest is not the program's to erase.
-  if (size_.width >= kLargestScreen.width ||
-      size_.height >= kLargestScreen.height) {
+  if (width() >= kLargestScreen.width || height() >= kLargestScreen.height) {
     return false;
   }
   std::array<int, 256> blanks{};
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
+  for (std::size_t i = 0; i < cells_.cellCount(); ++i) {
     if (!needsSending(i)) return false;
     if (ShowsBlank(cells_[i].character)) ++blanks[cells_[i].attribute];
   }
@@ -323,7 +311,7 @@ void TerminalScreen::drawScrolls(std::string& out) {
 
 void TerminalScreen::drawRow(std::string& out, int row) {
   int column = 1;
-  while (column <= size_.width) {
+  while (column <= width()) {
     if (!needsSending(index(row, column))) {
       ++column;
       continue;
@@ -342,7 +330,7 @@ void TerminalScreen::drawRow(std::string& out, int row) {
 int TerminalScreen::blankRunLength(int row, int column) const {
   const Cell first = cells_[index(row, column)];
   int end = column;
-  while (end <= size_.width && needsSending(index(row, end)) &&
+  while (end <= width() && needsSending(index(row, end)) &&
          ShowsBlank(cells_[index(row, end)].character) &&
          cells_[index(row, end)].attribute == first.attribute) {
     ++end;
@@ -355,7 +343,7 @@ int TerminalScreen::blankRunLength(int row, int column) const {
 int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
   if (!traits_.backgroundColourErase) return 0;
   const int length = blankRunLength(row, column);
-  const bool toRowEnd = column + length > size_.width;
+  const bool toRowEnd = column + length > width();
   const int shortest = toRowEnd ? kShortestErasedRowEnd
                        : lastChangeOnRow(row, column + length)
                            ? kShortestErasedLastRun
@@ -376,7 +364,7 @@ int TerminalScreen::drawBlankRun(std::string& out, int row, int column) {
 
 // Whether nothing from `column` to the end of the row needs sending.
 bool TerminalScreen::lastChangeOnRow(int row, int column) const {
-  for (int c = column; c <= size_.width; ++c) {
+  for (int c = column; c <= width(); ++c) {
     if (needsSending(index(row, c))) return false;
   }
   return true;
@@ -394,7 +382,7 @@ void TerminalScreen::sendCell(std::string& out, int row, int column) {
   appendGlyph(out, sent.character);
   shown_[i] = {Knowledge::Known, sent};
   // Past the last column terminals disagree about where the cursor is.
-  if (column < size_.width) {
+  if (column < width()) {
     shownCursor_ = ScreenPosition{row, column + 1};
   } else {
     shownCursor_.reset();
@@ -418,8 +406,11 @@ void TerminalScreen::sendBells(std::string& out) {
 
 // --- handing the terminal over ---------------------------------------------
 
+// A Unix program expects the terminal's own cursor shape, not the PC's
+// thin line: it is put back for the child as at the end, and the menu's
+// shape is sent again when the menu next shows its cursor.
 std::string TerminalScreen::handOver(ScreenPosition cursor) {
-  return giveBack(cursor, CursorShape::Overwrite);
+  return giveBack(cursor, CursorShape::AsFoundAtStart);
 }
 
 std::string TerminalScreen::restore(ScreenPosition cursor) {
@@ -507,7 +498,7 @@ void TerminalScreen::followForeignByte(unsigned char byte, bool& pendingWrap) {
   }
   ScreenPosition& at = *shownCursor_;
   shown_[index(at.row, at.column)] = Shown{};
-  if (at.column < size_.width) {
+  if (at.column < width()) {
     ++at.column;
   } else {
     pendingWrap = true;
@@ -519,9 +510,9 @@ void TerminalScreen::followForeignMove(unsigned char byte) {
   if (byte == '\r') at.column = 1;
   if (byte == '\b') at.column = std::max(1, at.column - 1);
   if (byte == '\t') {
-    at.column = std::min(size_.width, (at.column + 7) / 8 * 8 + 1);
+    at.column = std::min(width(), (at.column + 7) / 8 * 8 + 1);
   }
-  if (byte == '\n' && at.row < size_.height) {
+  if (byte == '\n' && at.row < height()) {
     ++at.row;
   } else if (byte == '\n') {
     forgetAll();  // the terminal scrolled: nothing is where it was
@@ -604,7 +595,11 @@ void TerminalScreen::setAttribute(std::string& out, std::uint8_t attribute) {
 
 void TerminalScreen::setCursorShape(std::string& out, CursorShape shape) {
   if (!traits_.cursorShapes || shownCursorShape_ == shape) return;
-  AppendCsi(out, Number(DecscusrParameter(shape)) + " ", 'q');
+  if (shape == CursorShape::AsFoundAtStart) {
+    out += traits_.cursorShapeReset.view();
+  } else {
+    AppendCsi(out, Number(DecscusrParameter(shape)) + " ", 'q');
+  }
   shownCursorShape_ = shape;
 }
 
@@ -617,8 +612,4 @@ void TerminalScreen::setCursorVisible(std::string& out, bool visible) {
 void TerminalScreen::appendGlyph(std::string& out,
                                  std::uint8_t character) const {
   AppendCp437Glyph(out, character, traits_.utf8);
-}
-
-std::size_t TerminalScreen::glyphLength(std::uint8_t character) const {
-  return traits_.utf8 ? Utf8Length(Cp437ToUnicode(character)) : 1;
 }

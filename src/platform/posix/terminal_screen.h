@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/cell_grid.h"
 #include "platform/posix/screen_renderer.h"
 #include "platform/posix/terminal_traits.h"
 
@@ -28,7 +29,7 @@ class TerminalScreen final : public ScreenRenderer {
  public:
   TerminalScreen(ScreenSize size, TerminalTraits traits);
 
-  ScreenSize size() const override { return size_; }
+  ScreenSize size() const override { return cells_.size(); }
   const TerminalTraits& traits() const override { return traits_; }
   // The program's cell at `at` (rows and columns from 1).
   Cell cell(ScreenPosition at) const override;
@@ -53,15 +54,17 @@ class TerminalScreen final : public ScreenRenderer {
   // the cursor, bells. An unchanged screen gives nothing.
   std::string update() override;
   // update(), then the terminal as a launched program expects it: cursor
-  // shown at `cursor` in the Overwrite shape, autowrap on, colours and
-  // scroll region reset.
+  // shown at `cursor` in the terminal's own default shape, autowrap on,
+  // colours and scroll region reset.
   std::string handOver(ScreenPosition cursor) override;
-  // The same for the end, with the terminal's default cursor shape. The
-  // cursor goes to `cursor`, unless foreign output has moved it since the
-  // program last wrote cells: then it stays behind that output.
+  // The same for the end. The cursor goes to `cursor`, unless foreign
+  // output has moved it since the program last wrote cells: then it stays
+  // behind that output.
   std::string restore(ScreenPosition cursor) override;
   // After a launched program: nothing shown is known any more.
   void forgetDisplay() override;
+  // Nothing shown is known, and every cell is owed.
+  void repaint() override;
 
   // --- bytes the program writes to the terminal past this screen ----------
   // Before such bytes (the error report on a standard output that is the
@@ -87,10 +90,12 @@ class TerminalScreen final : public ScreenRenderer {
     std::uint8_t attribute;
   };
 
+  int width() const { return cells_.size().width; }
+  int height() const { return cells_.size().height; }
   std::size_t index(int row, int column) const;
   void store(int row, int column, Cell value);
   void forgetAll();
-  void shiftRowsUp(int top, int bottom);
+  void shiftRowsUp(int top, int bottom, std::uint8_t attribute);
   bool drawingNeeded() const;
   std::optional<std::size_t> cursorCell() const;
   bool showsAsWanted(std::size_t i, Cell shown) const;
@@ -122,14 +127,12 @@ class TerminalScreen final : public ScreenRenderer {
   void setCursorVisible(std::string& out, bool visible);
   void takeModes(std::string& out);
   void appendGlyph(std::string& out, std::uint8_t character) const;
-  std::size_t glyphLength(std::uint8_t character) const;
   ScreenPosition clamp(ScreenPosition at) const;
   void followForeignByte(unsigned char byte, bool& pendingWrap);
   void followForeignMove(unsigned char byte);
 
-  ScreenSize size_;
   TerminalTraits traits_;
-  std::vector<Cell> cells_;
+  CellGrid cells_;
   std::vector<Shown> shown_;
   std::vector<PendingScroll> scrolls_;
 

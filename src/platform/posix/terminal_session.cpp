@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/posix/standard_streams.h"
+
 namespace {
 
 // xterm's bracketed paste: pasted text arrives framed, and the key decoder
@@ -56,8 +58,11 @@ struct HandlerState {
   volatile sig_atomic_t lent = 0;
   // While a child runs the terminal is its own: a handler leaves it alone.
   volatile sig_atomic_t child = 0;
-  // SIGTERM or SIGHUP met while a child ran: the program ends by it after.
+  // An ending signal met while a child ran: the program ends by it after
+  // the child, which is sent `passedOn` (the same signal, or SIGTERM for a
+  // fault's signal sent from outside).
   volatile sig_atomic_t deferredEnd = 0;
+  volatile sig_atomic_t passedOn = 0;
   volatile sig_atomic_t foregroundAtStart = -1;
   volatile sig_atomic_t session = -1;
   volatile sig_atomic_t sizeChanged = 0;
@@ -70,7 +75,6 @@ struct HandlerState {
 };
 
 HandlerState state;
-
 
 // What a handler runs with: every handled signal held off, and SIGTTOU,
 // since giving the terminal back may have to take its foreground first.
@@ -180,7 +184,8 @@ void unblock(int number) {
 bool isSignalKey(int number) { return number == SIGINT || number == SIGQUIT; }
 
 // Ends the program by the same signal, so its parent sees how it ended (a
-// fault with its core dump, where one is due).
+// fault with its core dump, where one is due), with its collected output
+// written and its standard input's offset where the program's reading got.
 //
 // Once the program has taken the terminal, a signal made by the terminal's
 // own keys (SI_KERNEL) never ends it: its own keys are bytes in raw mode,
@@ -195,15 +200,34 @@ void onEndingSignal(int number, siginfo_t* info, void*) {
   }
   giveTerminalBack();
   state.taken = 0;
+  StandardStreams::settleFromHandler();
   setDisposition(number, SIG_DFL);
   raise(number);
   unblock(number);
 }
 
-// While a child runs: the child is told, and the program ends after it.
-void onEndingSignalDuringChild(int number) {
+void deferEnd(int number, int toChild) {
   state.deferredEnd = number;
-  if (state.child > 0) kill(state.child, number);
+  state.passedOn = toChild;
+  if (state.child > 0) kill(state.child, toChild);
+}
+
+// While a child runs: the child is told, and the program ends after it.
+void onEndingSignalDuringChild(int number) { deferEnd(number, number); }
+
+// A fault's signal while a child runs can only come from outside (kill,
+// abort's raise): the main flow sleeps in waitpid and faults in nothing. It
+// is taken as SIGTERM is, so the child is neither left running without its
+// parent nor handed a fault it did not make; the program still ends by the
+// signal it got. A real fault (the kernel's own code) cannot go on: the
+// child is told to end and the program ends by it at once.
+void onFaultSignalDuringChild(int number, siginfo_t* info, void* context) {
+  if (info != nullptr && info->si_code > 0) {
+    if (state.child > 0) kill(state.child, SIGTERM);
+    onEndingSignal(number, info, context);
+    return;
+  }
+  deferEnd(number, SIGTERM);
 }
 
 void onStopSignal(int number);
@@ -401,6 +425,11 @@ void TerminalSession::lendSignals() {
       sigaction(number, &state.dispositionsAtStart[i], nullptr);
     } else if (kSignals[i].role == Role::Ends) {
       install(i, plain(onEndingSignalDuringChild));
+    } else if (kSignals[i].role == Role::Fatal) {
+      struct sigaction action {};
+      action.sa_sigaction = onFaultSignalDuringChild;
+      action.sa_flags = SA_SIGINFO;
+      install(i, action);
     }
   }
 }
@@ -411,8 +440,8 @@ void TerminalSession::reclaimSignals() {
     BlockedSignals blocked;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
       const int number = kSignals[i].number;
-      if (kSignals[i].role == Role::Ends || number == SIGTSTP ||
-          number == SIGCONT) {
+      if (kSignals[i].role == Role::Ends || kSignals[i].role == Role::Fatal ||
+          number == SIGTSTP || number == SIGCONT) {
         installHandler(i);
       }
     }
@@ -427,7 +456,7 @@ void TerminalSession::childStarted(pid_t child) {
   BlockedSignals blocked;
   state.child = child;
   // Sent before the child existed: it gets it now.
-  if (state.deferredEnd != 0) kill(child, state.deferredEnd);
+  if (state.deferredEnd != 0) kill(child, state.passedOn);
 }
 
 void TerminalSession::childEnded() {

@@ -55,8 +55,10 @@ class TerminalSession {
   // While a launched program runs: Ctrl+C and Ctrl+\ are the child's
   // (SIGINT, SIGQUIT ignored here), a stop stops both of them, with nothing
   // given back or taken again until the child has ended, and SIGTERM or
-  // SIGHUP is passed on to the child. Such a signal ends the program once
-  // the child has ended: reclaimSignals does not return then.
+  // SIGHUP is passed on to the child; a fault's signal sent from outside
+  // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) sends it SIGTERM. Such a
+  // signal ends the program by itself once the child has ended:
+  // reclaimSignals does not return then.
   void lendSignals();
   void reclaimSignals();
   // What the child starts with: the mask found at start, and the signals to

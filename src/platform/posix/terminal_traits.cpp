@@ -53,9 +53,23 @@ ColourDepth DepthFromEntry(const TerminfoAnswers& entry) {
   return ColourDepth::None;  // vt100, dumb: no colours at all
 }
 
-bool HasString(const char* name) {
+const char* StringCapability(const char* name) {
   const char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<char*>(-1);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+bool HasString(const char* name) { return StringCapability(name) != nullptr; }
+
+// Sent as it stands, outside tputs: so only an escape sequence of printable
+// bytes, with no padding ($<..>) and no parameter (%).
+ShortSequence PlainSequence(const char* value) {
+  if (value == nullptr || value[0] != '\x1b') return {};
+  const std::string_view bytes(value);
+  for (const char c : bytes.substr(1)) {
+    if (c < 0x20 || c > 0x7e || c == '%') return {};
+  }
+  if (bytes.find("$<") != std::string_view::npos) return {};
+  return ShortSequence(bytes);
 }
 
 std::string_view EnvironmentValue(const char* name) {
@@ -89,6 +103,7 @@ TerminalTraits TraitsFrom(const TraitsSources& sources) {
     traits.colours = DepthFromEntry(entry);
     traits.backgroundColourErase = entry.bce;
     traits.cursorShapes = entry.ss;
+    if (!entry.se.empty()) traits.cursorShapeReset = entry.se;
     traits.bold = entry.bold;
     traits.blink = entry.blink;
     traits.cursorVisibility = entry.civis;
@@ -125,6 +140,7 @@ TerminfoAnswers ReadTerminfo(const char* term) {
   answers.blink = HasString("blink");
   answers.civis = HasString("civis") && HasString("cnorm");
   answers.be = HasString("BE");
+  answers.se = PlainSequence(StringCapability("Se"));
   del_curterm(cur_term);
   return answers;
 }

@@ -4,6 +4,7 @@
 // set, and whether the cursor can be placed at all.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -15,14 +16,42 @@ enum class ColourDepth : std::uint8_t {
   Direct,  // 24-bit SGR 38;2 / 48;2
 };
 
+// A control sequence of a few bytes, kept by value so that the traits stay
+// a plain constant type.
+class ShortSequence {
+ public:
+  static constexpr std::size_t kRoom = 24;
+  constexpr ShortSequence() = default;
+  // Longer than the room: empty.
+  constexpr explicit ShortSequence(std::string_view bytes) {
+    if (bytes.size() > kRoom) return;
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes_[i] = bytes[i];
+    length_ = static_cast<std::uint8_t>(bytes.size());
+  }
+  constexpr std::string_view view() const { return {bytes_.data(), length_}; }
+  constexpr bool empty() const { return length_ == 0; }
+  friend constexpr bool operator==(const ShortSequence&,
+                                   const ShortSequence&) = default;
+
+ private:
+  std::array<char, kRoom> bytes_{};
+  std::uint8_t length_ = 0;
+};
+
+// DECSCUSR 0: whatever shape the terminal's user chose.
+inline constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
+
 struct TerminalTraits {
   ColourDepth colours = ColourDepth::Sixteen;
   bool utf8 = true;
   bool backgroundColourErase = false;  // erased cells take the current SGR bg
   bool cursorShapes = false;           // takes DECSCUSR (CSI n SP q)
-  bool bold = true;                    // takes SGR 1
-  bool blink = true;                   // takes SGR 5
-  bool cursorVisibility = true;        // takes DECTCEM (CSI ? 25 l / h)
+  // What puts the terminal's own cursor shape back, for a launched program
+  // and at the end: the entry's "Se", else DECSCUSR 0.
+  ShortSequence cursorShapeReset{kDefaultCursorShape};
+  bool bold = true;              // takes SGR 1
+  bool blink = true;             // takes SGR 5
+  bool cursorVisibility = true;  // takes DECTCEM (CSI ? 25 l / h)
   // Without it the terminal is a glass teletype: text and line ends only.
   bool cursorAddressing = true;
   bool bracketedPaste = true;  // takes CSI ? 2004 h / l
@@ -43,6 +72,9 @@ struct TerminfoAnswers {
   bool blink = false;  // "blink"
   bool civis = false;  // both "civis" and "cnorm"
   bool be = false;     // the extended string "BE" (bracketed paste)
+  // The extended string "Se" (the terminal's default cursor shape); empty
+  // when absent, or when it is no plain short control sequence.
+  ShortSequence se{};
 };
 
 struct TraitsSources {

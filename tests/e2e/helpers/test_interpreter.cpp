@@ -14,6 +14,9 @@
 //   wait           read what standard input holds (in line mode the whole
 //                  line, so nothing is left for the menu); logs its first
 //                  byte as "got XX" (hex), or "got end" when input has ended
+//   take N         read N bytes of standard input, one at a time, and log
+//                  them as "took BYTES" (CR and LF as \r and \n), or fewer
+//                  when input ends first
 //   row25          leave the cursor on the last row (CSI 25;1H)
 //   raw            leave the terminal in raw mode with echo off
 //   sleep MS       pause MS milliseconds
@@ -123,6 +126,17 @@ void waitForInput() {
   }
 }
 
+void take(int count) {
+  std::string taken;
+  unsigned char byte = 0;
+  while (count-- > 0 && read(0, &byte, 1) == 1) {
+    taken += byte == '\r' ? std::string("\\r")
+             : byte == '\n' ? std::string("\\n")
+                            : std::string(1, static_cast<char>(byte));
+  }
+  log("took " + taken);
+}
+
 void leaveRaw() {
   termios settings{};
   if (tcgetattr(0, &settings) != 0) return;
@@ -208,6 +222,8 @@ void runStep(const std::string& step, const std::string& commandLine) {
     writeOut(unescaped(argument));
   else if (verb == "wait")
     waitForInput();
+  else if (verb == "take")
+    take(std::atoi(argument.c_str()));
   else if (verb == "row25")
     writeOut("\x1b[25;1H");
   else if (verb == "raw")
@@ -241,9 +257,9 @@ void runStep(const std::string& step, const std::string& commandLine) {
 
 bool isVerb(const std::string& word) {
   for (const char* verb :
-       {"draw", "wait", "row25", "raw", "sleep", "signal-report", "tty-report",
-        "exit", "sigint-wait", "catch", "flags-report", "nonblock",
-        "steal-foreground", "on"})
+       {"draw", "wait", "take", "row25", "raw", "sleep", "signal-report",
+        "tty-report", "exit", "sigint-wait", "catch", "flags-report",
+        "nonblock", "steal-foreground", "on"})
     if (word == verb) return true;
   return false;
 }

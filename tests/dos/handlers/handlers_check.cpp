@@ -9,17 +9,12 @@
 #include "platform/dos/dos_platform.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos/system_state.h"
+#include "platform/dos/traps.h"
 
+// handlers_call.S
 extern "C" {
 unsigned callCriticalErrorHandler(unsigned driverFlags, unsigned code);
 unsigned divideByZero();
-void divideTrap();
-extern std::uint8_t criticalErrorActive;
-extern std::uint8_t deviceFailurePending;
-extern std::uint8_t deviceFailureCode;
-extern std::uint8_t deviceFailureFlags;
-extern std::uint16_t deviceFailureExtended;
-extern std::uint8_t dosMajorVersion;
 }
 
 namespace {
@@ -155,11 +150,10 @@ void writeOwnTail(std::uint16_t psp, std::uint8_t count) {
 void checkLaunch() {
   static const char* const kResults[] = {"ran", "out of memory",
                                          "could not start", "device failed"};
-  static char line[DosPlatform::kLongestCommandLine + 1];
+  static char line[kLongestCommandLine + 1];
   for (char& c : line) c = 'x';
   platform.checkSystem();
-  for (std::size_t length : {DosPlatform::kLongestCommandLine,
-                             DosPlatform::kLongestCommandLine + 1}) {
+  for (std::size_t length : {kLongestCommandLine, kLongestCommandLine + 1}) {
     platform.lendMemory();
     const LaunchResult result =
         platform.runInterpreter("C:\\HANDLERS.COM", {line, length});
@@ -175,7 +169,7 @@ void checkLaunch() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void dosMain() {
+extern "C" void dosMain() {
   const std::uint16_t psp = real_mode::ownSegment();
   if (const std::uint8_t count = real_mode::peekByte(psp, 0x80); count != 0) {
     writeOwnTail(psp, count);
@@ -205,8 +199,8 @@ extern "C" [[noreturn]] void dosMain() {
   exitProgram();
 }
 
-extern "C" [[noreturn]] void arithmeticFault(unsigned code, unsigned segment,
-                                             unsigned offset) {
+extern "C" void arithmeticFault(unsigned code, unsigned segment,
+                                unsigned offset) {
   real_mode::setInterruptVector(0, systemDivide);
   const bool ownCode =
       segment == real_mode::ownSegment() &&

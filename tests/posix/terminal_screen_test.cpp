@@ -17,6 +17,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/terminal_colours.h"
+#include "support/golden_screens.h"
 #include "support/vterm_screen.h"
 #include "vterm.h"
 
@@ -70,35 +71,17 @@ struct Console {
   }
 };
 
-constexpr std::string_view kCredit =
-    "                 -=[ The Launcher Menu For TideGate 3.51 ]=-";
-
 void DrawMenu(TerminalScreen& screen) {
   Console console{screen};
   console.clear(0x0E);
   console.row = 4;
-  console.line("                           -=[ TIDEWARDEN 1.0 ]=-", 0x0E);
+  console.line(kMenuTitle, 0x0E);
   console.row = 7;
-  console.line(kCredit, 0x8F);
+  console.line(kMenuCredit, 0x8F);
   console.row = 9;
-  console.line("                <1>...................Execute TideGate 3.51",
-               0x03);
-  console.line("                <2>.................................TG Node",
-               0x03);
-  console.line("                <3>.............................Night Audit",
-               0x03);
-  console.line("                <4>...............................TG System",
-               0x03);
-  console.line("                <5>.................................TG Door",
-               0x03);
-  console.line("                <6>...........................Modify TG.BAT",
-               0x03);
-  console.line("                <7>......Compile Menu's (Need MKTGMENU.EXE)",
-               0x03);
-  console.line("                <8>....................................Quit",
-               0x03);
+  for (std::string_view choice : kMenuLines) console.line(choice, 0x03);
   console.row = 18;
-  console.write("  Make A Selection [1 2 3 4 5 6 7 8]", 0x01);
+  console.write(kPrompt, 0x01);
   screen.placeCursor({18, 37});
   screen.showCursor(CursorShape::Overwrite);
 }
@@ -107,15 +90,13 @@ void DrawFarewell(TerminalScreen& screen) {
   Console console{screen};
   console.clear(0x0E);
   console.row = 5;
-  console.line("                            -=[ TIDEWARDEN 1.0 ]=-", 0x0E);
+  console.line(kFarewellTitle, 0x0E);
   console.row = 7;
-  console.line(" " + std::string(kCredit), 0x8F);
+  console.line(kFarewellCredit, 0x8F);
   console.row = 10;
-  console.line("                 -=[ Programmed & Desined By Tolvenmark ]=-",
-               0x01);
+  console.line(kFarewellAuthor, 0x01);
   console.row = 12;
-  console.line("                  -=[ See TDWARDEN.DOC For More Info ]=-",
-               0x02);
+  console.line(kFarewellDocumentation, 0x02);
   screen.hideCursor();
   screen.placeCursor({14, 1});
 }
@@ -249,6 +230,36 @@ TEST(TerminalScreen, ShowsTheMenuAndTheFarewellScreenAtEveryDepth) {
     ExpectShowsCells(vterm, screen);
     EXPECT_FALSE(vterm.cursorVisible());
     EXPECT_EQ(vterm.scrolledOff(), 0);
+    if (HasFailure()) return;
+  }
+}
+
+// After a stop the shell has cleared the terminal and written its prompt in
+// colours of its own; the program's cells, not the report it wrote past
+// them, are sent again, and the cursor goes back to the program's.
+TEST(TerminalScreen, ARepaintSendsEveryCellAgainOverWhatTheShellDrew) {
+  for (const ScreenCase& c : AllScreenCases()) {
+    SCOPED_TRACE(CaseName(c));
+    TerminalScreen screen({80, c.height}, Traits(c.depth, c.bce));
+    VtermScreen vterm(c.height, 80);
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    vterm.feed(screen.prepareForeignOutput());
+    vterm.feed("report");
+    screen.noteForeignOutput("report");
+    vterm.feed("\x1b[0m\x1b[44m\x1b[2J\x1b[H\x1b[2 q$ fg\r\n");
+    EXPECT_EQ(TextBytes(screen.update()), "")
+        << "the screen knows of no change";
+
+    screen.repaint();
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.rowText(18), kPrompt);
+    EXPECT_EQ(vterm.cursorRow(), 18);
+    EXPECT_EQ(vterm.cursorColumn(), 37);
+    EXPECT_TRUE(vterm.cursorVisible());
+    EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(screen.update(), "") << "then nothing more";
     if (HasFailure()) return;
   }
 }
@@ -638,17 +649,19 @@ TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {
   TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen));
   VtermScreen vterm(25, 80);
   DrawMenu(screen);
-  screen.showCursor(CursorShape::Insert);
+  screen.showCursor(CursorShape::Overwrite);
   vterm.feed(screen.update());
-  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   screen.hideCursor();
   vterm.feed(screen.update());
   EXPECT_FALSE(vterm.cursorVisible());
 
+  // The child gets the terminal's own shape, not the menu's underline.
   const std::string handOver = screen.handOver({18, 39});
   vterm.feed(handOver);
   EXPECT_TRUE(vterm.cursorVisible());
-  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(vterm.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_NE(handOver.find("\x1b[0 q"), std::string::npos);
   EXPECT_EQ(vterm.cursorRow(), 18);
   EXPECT_EQ(vterm.cursorColumn(), 39);
   EXPECT_NE(handOver.find("\x1b[r"), std::string::npos);
@@ -673,6 +686,28 @@ TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {
   EXPECT_EQ(restore.find("\x1b[?1049"), std::string::npos);
   vterm.feed("$ ");
   EXPECT_TRUE(vterm.cell(14, 1).background.isDefault);
+}
+
+// The entry's own reset (xterm's Se is a steady block) at the hand-over and
+// the end alike; after the child the menu's shape is sent again.
+TEST(TerminalScreen, GivesTheEntrysDefaultShapeAndTakesItsOwnAgain) {
+  TerminalTraits traits = Traits(ColourDepth::Palette256);
+  traits.cursorShapeReset = ShortSequence("\x1b[2 q");
+  TerminalScreen screen({80, 25}, traits);
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Overwrite);
+  EXPECT_NE(screen.update().find("\x1b[3 q"), std::string::npos);
+
+  const std::string handOver = screen.handOver({18, 39});
+  EXPECT_NE(handOver.find("\x1b[2 q"), std::string::npos) << handOver;
+  EXPECT_EQ(handOver.find("\x1b[0 q"), std::string::npos);
+  screen.forgetDisplay();
+  DrawMenu(screen);
+  screen.showCursor(CursorShape::Overwrite);
+  EXPECT_NE(screen.update().find("\x1b[3 q"), std::string::npos);
+
+  const std::string restore = screen.restore({14, 1});
+  EXPECT_NE(restore.find("\x1b[2 q"), std::string::npos) << restore;
 }
 
 TEST(TerminalScreen, SetsNoCursorShapeWhereTheTerminalHasNone) {
@@ -755,8 +790,7 @@ TEST(TerminalScreen, ForeignOutputThatScrollsTheTerminalIsNeverPaintedOver) {
   const std::string out = screen.update() + screen.restore({25, 1});
   vterm.feed(out);
   EXPECT_EQ(TextBytes(out), "");
-  EXPECT_EQ(vterm.rowText(2),
-            "                           -=[ TIDEWARDEN 1.0 ]=-");
+  EXPECT_EQ(vterm.rowText(2), kMenuTitle);
   EXPECT_EQ(vterm.rowText(23).substr(0, 7), "Illegal");
   EXPECT_EQ(vterm.rowText(24), "Hit any key to return to system");
   EXPECT_EQ(vterm.cursorRow(), 25);

@@ -99,12 +99,52 @@ TEST(LaunchInterpreter, AnInterpreterThatCannotBeStartedIsReported) {
       scratch.path(),  // a directory
       plainFile,       // not executable
       "",              // an empty COMSPEC value
-      "sh",            // the name is not looked up in PATH
+      "no-such-interpreter-on-any-path",
   };
   for (const std::string& interpreter : interpreters)
     EXPECT_EQ(runInterpreter(interpreter, "exit 0", nothingSpecial()),
               LaunchResult::CouldNotStart)
         << "interpreter \"" << interpreter << "\"";
+}
+
+// A bare name, as a Unix user writes COMSPEC=tdwarden-comspec, is looked
+// up on PATH; anything with a slash is used as it stands.
+TEST(LaunchInterpreter, LooksABareNameUpOnPath) {
+  ScratchDirectory scratch;
+  const std::string marker = scratch.file("ran");
+  EXPECT_EQ(runInterpreter("sh", "touch '" + marker + "'", nothingSpecial()),
+            LaunchResult::Ran);
+  EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+  // Not looked up beside the current folder's relative path.
+  EXPECT_EQ(runInterpreter("./sh", "exit 0", nothingSpecial()),
+            LaunchResult::CouldNotStart);
+}
+
+// Without COMSPEC: the bridge beside the program's own executable when it
+// is there and can be run, else /bin/sh.
+TEST(LaunchInterpreter, DefaultsToTheBridgeBesideTheProgram) {
+  ScratchDirectory scratch;
+  const std::string program = scratch.file("tdwarden");
+  const std::string bridge = scratch.file("tdwarden-comspec");
+  EXPECT_EQ(posix_launch::defaultInterpreter(program), "/bin/sh");
+  std::ofstream(bridge) << "#!/bin/sh\n";
+  chmod(bridge.c_str(), 0644);
+  EXPECT_EQ(posix_launch::defaultInterpreter(program), "/bin/sh")
+      << "not executable";
+  chmod(bridge.c_str(), 0755);
+  EXPECT_EQ(posix_launch::defaultInterpreter(program), bridge);
+  EXPECT_EQ(posix_launch::defaultInterpreter(""), "/bin/sh");
+  EXPECT_EQ(posix_launch::defaultInterpreter(scratch.file("sub/tdwarden")),
+            "/bin/sh");
+  unlink(bridge.c_str());
+  mkdir(bridge.c_str(), 0755);
+  EXPECT_EQ(posix_launch::defaultInterpreter(program), "/bin/sh")
+      << "a folder";
+  // The test's own executable, as the program finds its own.
+  const std::string self = posix_launch::ownExecutable();
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(self.front(), '/');
+  EXPECT_EQ(access(self.c_str(), X_OK), 0) << self;
 }
 
 // The program blocks and ignores signals of its own; the child must start

@@ -181,4 +181,21 @@ TEST(TeletypeScreen, LeavesForeignOutputStanding) {
   EXPECT_EQ(screen.update(), "more");
 }
 
+// After a stop the shell has printed its own lines: the cursor's row is
+// printed again on a line of its own, whatever foreign output came before.
+TEST(TeletypeScreen, ARepaintPrintsTheCursorsRowAgainOnANewLine) {
+  TeletypeScreen screen({80, 25}, kDumb);
+  Console console{screen};
+  console.clear();
+  console.line(18, 1, "  Make A Selection? 12", 23);
+  screen.placeCursor({18, 21});
+  screen.update();
+  screen.prepareForeignOutput();
+  screen.noteForeignOutput("report\r\n");
+  EXPECT_EQ(screen.update(), "") << "foreign output stands";
+  screen.repaint();
+  EXPECT_EQ(screen.update(), "\r\n  Make A Selection? 12\b\b");
+  EXPECT_EQ(screen.update(), "");
+}
+
 }  // namespace

@@ -199,6 +199,7 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
   EXPECT_FALSE(xterm.rgb);
   EXPECT_TRUE(xterm.cup && xterm.bold && xterm.blink && xterm.civis);
   EXPECT_TRUE(xterm.be);
+  EXPECT_EQ(xterm.se.view(), "\x1b[2 q");
 
   const TerminfoAnswers vt100 = ReadTerminfo("vt100");
   if (vt100.found) {
@@ -217,9 +218,26 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
     EXPECT_EQ(screen.colours, 8);
     EXPECT_FALSE(screen.bce);
     EXPECT_FALSE(screen.ss);
+    EXPECT_TRUE(screen.se.empty());
   }
   EXPECT_FALSE(ReadTerminfo("no-such-terminal-here").found);
   EXPECT_FALSE(ReadTerminfo("").found);
+}
+
+// The default shape a child and the shell get back: the entry's own reset
+// where it has one, else DECSCUSR 0, also for an unknown terminal.
+TEST(TerminalTraits, ResetTheCursorShapeAsTheEntrySays) {
+  TerminfoAnswers vte = kXterm256;
+  vte.se = ShortSequence("\x1b[1 q");
+  EXPECT_EQ(TraitsFrom({"vte-256color", "", "UTF-8", vte, ""})
+                .cursorShapeReset.view(),
+            "\x1b[1 q");
+  EXPECT_EQ(TraitsFrom({"xterm-256color", "", "UTF-8", kXterm256, ""})
+                .cursorShapeReset.view(),
+            "\x1b[0 q");
+  EXPECT_EQ(
+      TraitsFrom({"no-such", "", "UTF-8", kMissing, ""}).cursorShapeReset.view(),
+      "\x1b[0 q");
 }
 
 TEST(TerminalTraits, TakesTheCodesetFromTheLocaleName) {
