@@ -1036,20 +1036,25 @@ int main(int argc, char** argv) {
                        huge.peakKb > 0 && huge.peakKb <= 4096});
     // 1.0 MB as the figures the target came with count it (dialog's
     // 3,280 KiB given as 3.2 MB): 1,024 KiB.
+    targets.push_back({"peak resident memory at most 1.0 MB (1,024 KiB)",
+                       oursOf("peak resident memory, KiB").max <= 1024});
     targets.push_back(
-        {"peak resident memory at most 1.0 MB (1,024 KiB), and the whole chain "
-         "while a child runs",
-         oursOf("peak resident memory, KiB").max <= 1024 &&
-             oursOf("resident while a child runs, the whole chain, KiB").max <= 1024});
+        {"the whole chain while a child runs at most 1.0 MB (1,024 KiB)",
+         oursOf("resident while a child runs, the whole chain, KiB").max <= 1024});
+    // Each program's fastest round: the start least disturbed by the
+    // machine's other work.
+    const auto fastestStart = [&](const std::string& name) {
+      return Summarise(samples["own start to complete first draw, ms"][name]).min;
+    };
     std::optional<double> fastest;
     for (const Program& p : programs) {
       if (p.ours) continue;
-      const double start = median("own start to complete first draw, ms", p.name);
+      const double start = fastestStart(p.name);
       if (!fastest || start < *fastest) fastest = start;
     }
-    targets.push_back({"own start at most 0.5x the fastest peer's",
-                       fastest && median("own start to complete first draw, ms",
-                                         "tdwarden") <= 0.5 * *fastest});
+    targets.push_back({"own start at most 0.5x the fastest peer's (each program's "
+                       "fastest round)",
+                       fastest && fastestStart("tdwarden") <= 0.5 * *fastest});
   }
   targets.push_back({"every screen checked after each action shows what it must",
                      bench.checks.failures.empty()});
