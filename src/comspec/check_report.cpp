@@ -157,6 +157,13 @@ class Report {
                "writes one)\n";
     for (const std::string& hidden : file_.location.hidden)
       text_ += "Hidden by it, so not read: " + Visible(hidden) + "\n";
+    const std::optional<std::string> named =
+        probes_.environment ? probes_.environment("TDWARDEN_LOG")
+                            : std::nullopt;
+    if (named && !named->empty())
+      text_ += "Log: " + Visible(*named) + " (TDWARDEN_LOG)\n";
+    else if (commands_.settings.log())
+      text_ += "Log: " + Visible(*commands_.settings.log()) + "\n";
     text_ += "\n";
   }
 
@@ -164,6 +171,16 @@ class Report {
   bool menuLine(const MenuLine& menu) {
     text_ += std::string(1, menu.choice) + "  " + std::string(menu.line) +
              "\n";
+    switch (commands_.settings.pauseFor(menu.line)) {
+      case PauseRule::Always:
+        text_ += "   waits for Enter after every run ([pause] always)\n";
+        break;
+      case PauseRule::Never:
+        text_ += "   never waits for Enter ([pause] never)\n";
+        break;
+      case PauseRule::OnFailure:
+        break;
+    }
     if (const Mapping* mapping = commands_.find(menu.line))
       return unixSide(*mapping);
     const std::variant<DriveProgram, DriveMiss> found =

@@ -88,7 +88,7 @@ KeyMeaning AnswerReader::nextKey(CallSite site) {
     lifecycle_.keyboardGone();
     endOfKeys(site, error::DeviceIoError);
   }
-  return KeyboardKeyMeaning(event.key);
+  return KeyboardKeyMeaning(event.key, platform_.keyboardKind());
 }
 
 // No further key will come: what was typed stays on the screen, the cursor

@@ -49,6 +49,7 @@ void Lifecycle::RaiseError(ErrorCode code, CallSite site) {
     errorTrap_.caught = code;
     return;
   }
+  ending_ = true;
   currentError_ = code;
   placeCursorForStandardOutput();
   writeErrorReport(site);
@@ -56,11 +57,13 @@ void Lifecycle::RaiseError(ErrorCode code, CallSite site) {
 }
 
 void Lifecycle::EndProgram() {
+  ending_ = true;
   currentError_ = 0;
   ExitSequence();
 }
 
 void Lifecycle::BreakProgram() {
+  ending_ = true;
   platform_.discardTypeAhead();
   currentError_ = error::Break;
   // Right behind the typed text: put character has no room rule that could

@@ -42,6 +42,9 @@ class Lifecycle {
   // key prompt, so the end does not ask for one.
   void keyboardGone() { keyboardGone_ = true; }
 
+  // True once one of the three ends has begun: nothing may start another.
+  bool ending() const { return ending_; }
+
   ErrorTrap& errorTrap() { return errorTrap_; }
   const ConsoleRedirection& redirection() const { return redirection_; }
   ErrorCode currentError() const { return currentError_; }
@@ -61,5 +64,6 @@ class Lifecycle {
   ConsoleRedirection redirection_;
   ErrorTrap errorTrap_;
   ErrorCode currentError_ = 0;
+  bool ending_ = false;
   bool keyboardGone_ = false;
 };

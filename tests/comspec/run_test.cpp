@@ -37,9 +37,9 @@ TEST(PlainCommand, OnlyALineTheShellWouldJustSplitRunsWithoutIt) {
   const Case cases[] = {
       {"tgnode", Words{"tgnode"}},
       {"  /opt/tg/tgnode\t--node 2 ", Words{"/opt/tg/tgnode", "--node", "2"}},
-      {"./tg.sh a_b c,d e:f g+h i=j k@l 50% -x", 
+      {"./tg.sh a_b c,d e:f g+h i=j k@l 50% -x",
        Words{"./tg.sh", "a_b", "c,d", "e:f", "g+h", "i=j", "k@l", "50%", "-x"}},
-      {"ssh -p 2222 sysop@bbs.example", 
+      {"ssh -p 2222 sysop@bbs.example",
        Words{"ssh", "-p", "2222", "sysop@bbs.example"}},
       // Anything the shell would quote, expand, redirect or join.
       {"vi ~/tg.bat", std::nullopt},
@@ -207,17 +207,29 @@ TEST(RunOutcome, StatusPauseAndWordsForEachEnd) {
       {{End::Exited, 3}, 3, true, true, "status 3"},
       {{End::Exited, 127}, 127, true, true, "status 127 (not found)"},
       {{End::Exited, 126}, 126, true, true, "status 126 (cannot be run)"},
-      {{End::Signalled, SIGSEGV}, 128 + SIGSEGV, true, true,
+      {{End::Signalled, SIGSEGV},
+       128 + SIGSEGV,
+       true,
+       true,
        "signal SIGSEGV (Segmentation fault)"},
       {{End::Signalled, SIGTERM}, 128 + SIGTERM, true, true, "signal SIGTERM"},
       {{End::Signalled, SIGKILL}, 128 + SIGKILL, true, true, "signal SIGKILL"},
       // Ctrl+C and Ctrl+\ are how a user leaves a program: no pause.
       {{End::Signalled, SIGINT}, 128 + SIGINT, false, false, "signal SIGINT"},
-      {{End::Signalled, SIGQUIT}, 128 + SIGQUIT, false, false,
+      {{End::Signalled, SIGQUIT},
+       128 + SIGQUIT,
+       false,
+       false,
        "signal SIGQUIT"},
-      {{End::NotStarted, ENOENT}, 127, true, true,
+      {{End::NotStarted, ENOENT},
+       127,
+       true,
+       true,
        "status 127 (cannot start it: No such file or directory)"},
-      {{End::NotStarted, EACCES}, 126, true, true,
+      {{End::NotStarted, EACCES},
+       126,
+       true,
+       true,
        "status 126 (cannot start it: Permission denied)"},
       {{End::NotStarted, ENOEXEC}, 126, true, true, "Exec format error"},
   };
@@ -233,10 +245,10 @@ TEST(RunOutcome, StatusPauseAndWordsForEachEnd) {
 
 TEST(RunOutcome, TheStatusLineNamesTheDosLineWhatRanAndHowItEnded) {
   using End = RunOutcome::End;
-  EXPECT_EQ(StatusLine("C:\\TG\\TGNODE.EXE", "./node.sh --node 2",
-                       {End::Exited, 3}),
-            "\"C:\\TG\\TGNODE.EXE\" ran \"./node.sh --node 2\", which ended "
-            "with status 3.\n");
+  EXPECT_EQ(
+      StatusLine("C:\\TG\\TGNODE.EXE", "./node.sh --node 2", {End::Exited, 3}),
+      "\"C:\\TG\\TGNODE.EXE\" ran \"./node.sh --node 2\", which ended "
+      "with status 3.\n");
   EXPECT_EQ(StatusLine("C:\\TG\\TG.BAT", "tgnode", {End::Signalled, SIGABRT}),
             "\"C:\\TG\\TG.BAT\" ran \"tgnode\", which was ended by signal "
             "SIGABRT (Aborted).\n");

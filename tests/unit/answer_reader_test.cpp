@@ -124,6 +124,21 @@ TEST(AnswerReader, EditedLinesGiveTheirAnswer) {
   }
 }
 
+// Alt with the keypad's 224, 240 and 253: the kind of keyboard the
+// platform reports decides which of them are characters.
+TEST(AnswerReader, TheKeyboardsKindDecidesWhichCodesCanBeTyped) {
+  for (const auto& [keyboard, answer] :
+       {std::pair{KeyboardKind::Standard, std::string("\xE0\xF0")},
+        std::pair{KeyboardKind::Enhanced, std::string()}}) {
+    Session s;
+    s.platform.keyboard = keyboard;
+    for (std::uint8_t code : {0xE0, 0xF0, 0xFD}) s.platform.typeKey({code, 0});
+    s.type({"Enter"});
+    EXPECT_EQ(s.read(), Ending::Returned);
+    EXPECT_EQ(text(s.answer), answer) << int(keyboard);
+  }
+}
+
 TEST(AnswerReader, EnterOnAnEmptyLineGoesToTheNextRowAndHidesTheCursor) {
   Session s;
   s.type({"Enter"});

@@ -19,7 +19,8 @@ std::string text(const LineEditor& editor) {
 int typeSlowly(LineEditor& editor, const Keys& keys) {
   int bells = 0;
   for (const std::string& name : keys) {
-    bells += editor.act(KeyboardKeyMeaning(key(name))).bells;
+    bells +=
+        editor.act(KeyboardKeyMeaning(key(name), KeyboardKind::Enhanced)).bells;
     if (!editor.putWaitingGroup()) ++bells;
   }
   return bells;
@@ -157,14 +158,17 @@ TEST(Editing, WordMovementStopsOnWordStarts) {
 TEST(Editing, EnterAndBreakMoveTheCursorToTheEndFirst) {
   LineEditor editor;
   typeSlowly(editor, chars("abc") + Keys{"Home", "Ins"});
-  EXPECT_EQ(editor.act(KeyboardKeyMeaning(key("Enter"))).event,
+  EXPECT_EQ(editor.act(KeyboardKeyMeaning(key("Enter"), KeyboardKind::Enhanced))
+                .event,
             EditEvent::LineComplete);
   EXPECT_EQ(editor.cursor(), 3u);
   EXPECT_EQ(editor.mode(), EditMode::Overwrite);
 
   typeSlowly(editor, Keys{"Home"});
-  EXPECT_EQ(editor.act(KeyboardKeyMeaning(key("Ctrl+C"))).event,
-            EditEvent::Break);
+  EXPECT_EQ(
+      editor.act(KeyboardKeyMeaning(key("Ctrl+C"), KeyboardKind::Enhanced))
+          .event,
+      EditEvent::Break);
   EXPECT_EQ(editor.cursor(), 3u);
 }
 
@@ -173,26 +177,30 @@ TEST(Editing, EditingKeysPutTheWaitingGroupInFirst) {
   typeAhead(editor, "ab");
   EXPECT_EQ(editor.waiting(), 2u);
   EXPECT_EQ(text(editor), "");
-  EXPECT_EQ(editor.act(KeyboardKeyMeaning(key("Enter"))).event,
+  EXPECT_EQ(editor.act(KeyboardKeyMeaning(key("Enter"), KeyboardKind::Enhanced))
+                .event,
             EditEvent::LineComplete);
   EXPECT_EQ(text(editor), "ab");
 
   LineEditor breaking;
   typeAhead(breaking, "xy");
-  breaking.act(KeyboardKeyMeaning(key("Ctrl+Break")));
+  breaking.act(KeyboardKeyMeaning(key("Ctrl+Break"), KeyboardKind::Enhanced));
   EXPECT_EQ(text(breaking), "xy");
   EXPECT_EQ(breaking.cursor(), 2u);
 
   LineEditor refusing;
   typeAhead(refusing, "q");
-  EXPECT_EQ(refusing.act(KeyboardKeyMeaning(key("PgUp"))).bells, 1);
+  EXPECT_EQ(
+      refusing.act(KeyboardKeyMeaning(key("PgUp"), KeyboardKind::Enhanced))
+          .bells,
+      1);
   EXPECT_EQ(text(refusing), "q");
 }
 
 TEST(Editing, IgnoredKeysLeaveTheWaitingGroupWaiting) {
   LineEditor editor;
   typeAhead(editor, "ab");
-  editor.act(KeyboardKeyMeaning(key("F5")));
+  editor.act(KeyboardKeyMeaning(key("F5"), KeyboardKind::Enhanced));
   EXPECT_EQ(editor.waiting(), 2u);
   EXPECT_EQ(text(editor), "");
 }
