@@ -86,7 +86,8 @@ struct TerminalForms {
   bool bracketedPaste = false;   // asked for: BE, or an emulator with colours
 };
 
-// The forms of the terminfo entry `term`.
+// The forms of the terminfo entry `term`; ends the program when there is
+// none.
 TerminalForms FormsOf(const std::string& term);
 
 struct FloorParts {

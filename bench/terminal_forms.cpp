@@ -6,12 +6,18 @@
 #include <term.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 TerminalForms FormsOf(const std::string& term) {
   TerminalForms forms;
   int error = 0;
   use_extended_names(TRUE);
-  if (setupterm(term.c_str(), -1, &error) != OK) return forms;
+  if (setupterm(term.c_str(), -1, &error) != OK) {
+    // A floor from made-up forms would be no floor.
+    std::fprintf(stderr, "no terminfo entry for %s\n", term.c_str());
+    std::exit(2);
+  }
   const auto has = [](const char* name) {
     char* value = tigetstr(name);
     return value != nullptr && value != reinterpret_cast<char*>(-1);
