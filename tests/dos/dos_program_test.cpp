@@ -612,16 +612,19 @@ std::vector<Blocks> ReadBlocks(const fs::path& file) {
   return lines;
 }
 
-// The paragraphs of the program's image, .bss and stack, as the linker
-// placed them.
-unsigned ProgramParagraphs() {
+// A symbol's value in the program's link map, 0 when it is not there.
+unsigned MapSymbol(const std::string& name) {
   const std::string map = ReadBytes(TDWARDEN_MAP);
   std::smatch found;
   if (!std::regex_search(map, found,
-                         std::regex("0x([0-9a-f]+) +__memory_paragraphs =")))
+                         std::regex("0x([0-9a-f]+) +" + name + " = ")))
     return 0;
   return static_cast<unsigned>(std::stoul(found[1], nullptr, 16));
 }
+
+// The paragraphs of the program's image, .bss and stack, as the linker
+// placed them.
+unsigned ProgramParagraphs() { return MapSymbol("__memory_paragraphs"); }
 
 // While a child runs the menu keeps exactly its own paragraphs, and the
 // child is given the rest of what a program gets, less the copy of the
@@ -653,6 +656,7 @@ constexpr std::uint16_t kCriticalRaised = 0x0024;
 constexpr std::uint16_t kCriticalAnswered = 0x0124;
 constexpr std::uint16_t kHandlerFoundAtStart = 0x0025;
 constexpr std::uint16_t kEnd = 0x004D;
+constexpr std::uint16_t kStackReached = 0x0055;
 
 void PrintTo(const LogEntry& e, std::ostream* out) {
   char text[16];
@@ -691,8 +695,7 @@ std::vector<LogEntry> Only(const std::vector<LogEntry>& log,
 
 // The program ended by its own 4Ch, code 0.
 void ExpectNormalEnd(const std::vector<LogEntry>& log) {
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), (LogEntry{kEnd, 0x0000}));
+  EXPECT_THAT(Only(log, kEnd), ElementsAreArray({LogEntry{kEnd, 0x0000}}));
 }
 
 // The rough sessions' menus, each as the golden one.
@@ -829,6 +832,30 @@ TEST(DosRough, BreakFromACookedDeviceIsTheBreakEnd) {
                                     (dosbox::kCookedInputSession + ".OUT"));
   EXPECT_THAT(dos, ::testing::EndsWith("8]? *Break*"));
   EXPECT_EQ(dos, RunUnix(dosbox::kCookedInput, "/bin/true"));
+}
+
+// The deepest the stack went in any rough session (the menu, every choice,
+// both critical errors, the break ends, with ROUGH's own hooks on it too)
+// leaves at least 2 KB of the stack unused.
+TEST(DosRough, StackKeepsTwoKilobytesSpare) {
+  const unsigned top = MapSymbol("__stack_top");
+  const unsigned size = MapSymbol("__stack_bytes");
+  ASSERT_GT(top, size) << "no stack in the link map";
+  const auto rough = std::find_if(
+      dosbox::Runs().begin(), dosbox::Runs().end(),
+      [](const dosbox::Run& r) { return r.name == dosbox::kRoughRun; });
+  ASSERT_NE(rough, dosbox::Runs().end());
+  unsigned deepest = 0;
+  for (const dosbox::Session& session : rough->sessions) {
+    const auto reached = Only(RoughLog(session.name), kStackReached);
+    ASSERT_THAT(reached, SizeIs(1)) << session.name;
+    ASSERT_LT(reached[0].value, top) << session.name;
+    const unsigned depth = top - reached[0].value;
+    std::printf("%s: %u bytes of the stack's %u\n", session.name.c_str(), depth,
+                size);
+    deepest = std::max(deepest, depth);
+  }
+  EXPECT_LE(deepest + 2048, size);
 }
 
 }  // namespace

@@ -55,17 +55,17 @@ KeyEvent DosPlatform::readKey() {
     discarded_ = false;
     Registers r;
     r.ax = 0x0C07;
-    r = real_mode::dos(r);
+    real_mode::dos(r);
     const auto character = static_cast<std::uint8_t>(r.ax & 0xFF);
     if (character != 0) return {KeyStatus::Key, {character, 0}};
     r = {};
     r.ax = 0x0700;
-    r = real_mode::dos(r);
+    real_mode::dos(r);
     return {KeyStatus::Key, {0, static_cast<std::uint8_t>(r.ax & 0xFF)}};
   }
   Registers r;
   r.ax = system_.enhancedKeyboard() ? 0x1000 : 0x0000;
-  r = real_mode::keyboard(r);
+  real_mode::keyboard(r);
   if (r.ax == 0) clearBreakFlag();
   return {KeyStatus::Key,
           {static_cast<std::uint8_t>(r.ax & 0xFF),
@@ -99,7 +99,7 @@ bool DosPlatform::isRedirected(StandardHandle handle) {
   Registers r;
   r.ax = 0x4400;
   r.bx = static_cast<std::uint16_t>(handle);
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   if (r.carry) return true;
   const bool device = (r.dx & 0x80) != 0;
   return !device || (r.dx & 0x03) == 0;
@@ -114,7 +114,7 @@ int DosPlatform::readStandardInput() {
   r.cx = 1;
   r.dx = offsetOf(&byte);
   deviceFailurePending = 0;
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   if (tookDeviceFailure()) return kStandardInputDeviceFailed;
   if (r.carry || r.ax == 0) return -1;
   return byte;
@@ -233,7 +233,7 @@ void DosPlatform::parseFileNames() {
     r.ax = static_cast<std::uint16_t>(0x2900 | options);
     r.si = text;
     r.di = offsetOf(area);
-    r = real_mode::dos(r);
+    real_mode::dos(r);
     text = r.si;
     options = static_cast<std::uint8_t>(r.ax & 0xFF);
   }

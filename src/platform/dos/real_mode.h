@@ -13,20 +13,21 @@
 
 namespace real_mode {
 
-// INT 21h. DS and ES are the program's own segment unless given.
-inline Registers dos(Registers r) {
+// INT 21h, its answer in the record. DS and ES are the program's own
+// segment unless given.
+inline Registers& dos(Registers& r) {
   dosInterrupt(&r);
   return r;
 }
 
 // INT 10h.
-inline Registers video(Registers r) {
+inline Registers& video(Registers& r) {
   videoInterrupt(&r);
   return r;
 }
 
 // INT 16h; the key-waiting call answers in `zero`.
-inline Registers keyboard(Registers r) {
+inline Registers& keyboard(Registers& r) {
   keyboardInterrupt(&r);
   return r;
 }

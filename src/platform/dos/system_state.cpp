@@ -74,7 +74,7 @@ SystemAnswer answerFor(std::uint16_t dosError) {
 SystemAnswer SystemState::checkSystem() {
   Registers r;
   r.ax = 0x3000;
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   major_ = static_cast<std::uint8_t>(r.ax & 0xFF);
   minor_ = static_cast<std::uint8_t>(r.ax >> 8);
   dosMajorVersion = major_;
@@ -136,7 +136,7 @@ SystemAnswer SystemState::resizeBlock(std::uint16_t paragraphs,
   Registers r;
   r.ax = 0x4A00;
   r.bx = paragraphs;  // ES is the program segment prefix
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   if (!r.carry) return SystemAnswer::Ready;
   if (r.ax == real_mode::kDosNotEnoughMemory && largest) {
     *largest = r.bx;

@@ -32,6 +32,10 @@
 #   0024h AX   INT 24h raised (AH flags, AL drive); 0124h AL it answered
 #   0025h AX   ROUGH's own INT 24h handler was called
 #   004Dh AX   the menu's end as 4Dh gives it (AH type, AL code)
+#   0055h SP   the lowest offset of the menu's stack it wrote (in its
+#              segment, below the stack at its first call, after which 256
+#              bytes are still as start-up left them, zero): how deep its
+#              stack went, with the handlers that ran on it
         .code16
         .equ MAX_LOG, 3000
         .equ DRIVE_Y, 0x18
@@ -46,6 +50,7 @@ old21:      .word 0, 0
 old24:      .word 0, 0
 own_cs:     .word 0
 menu_cs:    .word 0
+menu_sp:    .word 0
 running:    .word 0
 aux_input:  .word 0
 log_count:  .word 0
@@ -100,6 +105,10 @@ from_menu:
         cmpw %cs:own_cs, %ax
         je 2f
         movw %ax, %cs:menu_cs
+        pushw %bp                   # the menu's stack at its first call
+        addw $8, %bp
+        movw %bp, %cs:menu_sp
+        popw %bp
 1:      cmpw %cs:menu_cs, %ax
         popw %ax
         ret
@@ -392,6 +401,7 @@ main:
 4:      movb $0x4D, %ah
         int $0x21
 5:      LOG 0x004D, %ax
+        call measure_stack
 
         pushw %ds
         lds old21, %dx
@@ -426,6 +436,31 @@ main:
 failed:
         movw $0x4C01, %ax
         int $0x21
+
+# Logs the lowest byte of the menu's stack that is not zero, scanning down
+# from its first call until 256 zero bytes in a row.
+measure_stack:
+        cmpw $0, menu_cs
+        je 4f
+        pushw %es
+        movw menu_cs, %es
+        movw menu_sp, %di
+        movw %di, %bx
+        xorw %cx, %cx
+1:      testw %di, %di
+        jz 3f
+        decw %di
+        cmpb $0, %es:(%di)
+        je 2f
+        movw %di, %bx
+        xorw %cx, %cx
+        jmp 1b
+2:      incw %cx
+        cmpw $256, %cx
+        jb 1b
+3:      popw %es
+        LOG 0x0055, %bx
+4:      ret
 
 program:    .asciz "C:\\TDWARDEN.COM"
 empty_tail: .byte 0, 0x0D
