@@ -288,7 +288,9 @@ int Check() {
         return Is(program, S_IFREG) && access(program.c_str(), X_OK) == 0;
       },
       [](const std::string& folder) { return Is(folder, S_IFDIR); },
-      Variable};
+      Variable,
+      HaveDisplay(Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
+                  Variable("SDL_VIDEODRIVER"))};
   const CheckReport report = CheckCommands(file, probes);
   std::cout << report.text;
   return report.everyLineRuns ? 0 : 1;
