@@ -187,8 +187,13 @@ class Report {
         FindDriveProgram(commands_, menu.line);
     if (const DriveProgram* program = std::get_if<DriveProgram>(&found)) {
       text_ += "   runs in DOSBox: " + Visible(program->file) + "\n";
-      if (probes_.findOnPath("dosbox")) return true;
-      text_ += "   but DOSBox is not installed (dosbox is not on PATH)\n";
+      if (!probes_.findOnPath("dosbox")) {
+        text_ += "   but DOSBox is not installed (dosbox is not on PATH)\n";
+        return false;
+      }
+      if (probes_.haveDisplay) return true;
+      text_ += "   but DOSBox has no display here (DISPLAY, WAYLAND_DISPLAY "
+               "and SDL_VIDEODRIVER are unset)\n";
       return false;
     }
     std::string why = whyNotMapped(menu.line);

@@ -392,6 +392,9 @@ std::string InitialCommandsText(const Commands* copied,
     if (copied->drive(drive.letter) == &drive)
       text += "\n" + std::string(1, drive.letter) + ": = " +
               CopiedFolder(drive) + "\n";
+  const std::vector<std::string> settings = copied->settings.lines();
+  if (!settings.empty()) text += "\n";
+  for (const std::string& setting : settings) text += setting + "\n";
   return text;
 }
 

@@ -105,7 +105,8 @@ std::optional<std::string> UserCommandsPath(const Environment& environment);
 
 // What `--init` writes: every command line the menu runs, with what
 // `copied` maps it to (nothing when there is no such file), then the other
-// mappings and drives of `copied`, which was read from `copiedFrom`.
+// mappings, drives and settings of `copied`, which was read from
+// `copiedFrom`.
 std::string InitialCommandsText(const Commands* copied = nullptr,
                                 std::string_view copiedFrom = {});
 

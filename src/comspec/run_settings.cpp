@@ -1,5 +1,7 @@
 #include "comspec/run_settings.h"
 
+#include <algorithm>
+
 #include "comspec/dos_names.h"
 #include "comspec/visible_text.h"
 
@@ -16,6 +18,18 @@ std::optional<PauseRule> PauseRuleNamed(std::string_view name) {
   if (SameDosText(name, "always")) return PauseRule::Always;
   if (SameDosText(name, "never")) return PauseRule::Never;
   return std::nullopt;
+}
+
+std::string_view NameOf(PauseRule rule) {
+  switch (rule) {
+    case PauseRule::Always:
+      return "always";
+    case PauseRule::Never:
+      return "never";
+    case PauseRule::OnFailure:
+      break;
+  }
+  return "on-failure";
 }
 
 std::string Twice(std::string_view what, int first) {
@@ -43,6 +57,20 @@ std::variant<SettingLine, std::string> ReadSettingLine(std::string_view line) {
   setting.dosLine = TrimBlanks(rest.substr(0, equals));
   setting.value = TrimBlanks(rest.substr(equals + 1));
   return setting;
+}
+
+std::vector<std::string> RunSettings::lines() const {
+  std::vector<std::string> lines;
+  if (everyLine_ && !everyLine_->twice)
+    lines.push_back("[pause] = " + std::string(NameOf(everyLine_->rule)));
+  std::vector<std::string> own;
+  for (const auto& [line, entry] : lines_)
+    if (!entry.twice)
+      own.push_back("[pause] " + line + " = " + std::string(NameOf(entry.rule)));
+  std::sort(own.begin(), own.end());
+  lines.insert(lines.end(), own.begin(), own.end());
+  if (log_) lines.push_back("[log] = " + *log_);
+  return lines;
 }
 
 PauseRule RunSettings::pauseFor(std::string_view dosLine) const {

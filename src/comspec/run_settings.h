@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace comspec {
 
@@ -42,6 +43,9 @@ class RunSettings {
   // The line's own pause, else the one for every line, else on-failure.
   PauseRule pauseFor(std::string_view dosLine) const;
   const std::optional<std::string>& log() const { return log_; }
+  // The settings taken, each as a line that means the same in a commands
+  // file of any folder: what --init copies from the system's file.
+  std::vector<std::string> lines() const;
 
   // Each returns why the setting is not taken, or nothing. A setting made
   // twice is not taken at all: which one was meant is not known.

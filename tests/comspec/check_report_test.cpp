@@ -5,6 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -72,7 +77,8 @@ class CheckTest : public ::testing::Test {
         [](const char* name) -> std::optional<std::string> {
           if (std::string_view(name) == "HOME") return "/h";
           return std::nullopt;
-        }};
+        },
+        display_};
     return CheckCommands(file, probes);
   }
 
@@ -84,7 +90,8 @@ class CheckTest : public ::testing::Test {
     return text;
   }
 
-  std::set<std::string> onPath_ = {"tgnode"};
+  std::set<std::string> onPath_ = {"tgnode", "dosbox"};
+  bool display_ = true;
   std::set<std::string> runnable_ = {"/opt/tg/tg.sh", "/h/tg/tg.sh"};
 };
 
@@ -158,6 +165,33 @@ TEST_F(CheckTest, NamesEachLinesPauseAndTheLog) {
   EXPECT_THAT(report, HasSubstr("5  C:\\TG\\TGDOOR.COM\n   runs: tgnode\n"));
   EXPECT_THAT(check(allMapped("tgnode")).text, Not(HasSubstr("Enter")));
   EXPECT_THAT(check(allMapped("tgnode")).text, Not(HasSubstr("Log:")));
+}
+
+// A line that runs in DOSBox runs only where DOSBox is installed and has a
+// display for its window.
+TEST_F(CheckTest, ADriveLineRunsOnlyWithDosboxAndADisplay) {
+  std::string pattern = ::testing::TempDir() + "check_drive_XXXXXX";
+  const std::string drive = mkdtemp(pattern.data());
+  for (const MenuLine& menu : kMenuLines) {
+    // C:\TG\TGNODE.EXE as drive/TG/TGNODE.EXE.
+    std::string file(menu.line.substr(2, menu.line.find(' ') - 2));
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::filesystem::create_directories(
+        std::filesystem::path(drive + file).parent_path());
+    std::ofstream(drive + file) << "x";
+  }
+  const std::string text = "C: = " + drive + "\n";
+  EXPECT_TRUE(check(text).everyLineRuns) << check(text).text;
+  EXPECT_THAT(check(text).text,
+              HasSubstr("   runs in DOSBox: " + drive + "/TG/TGNODE.EXE\n"));
+  display_ = false;
+  EXPECT_FALSE(check(text).everyLineRuns);
+  EXPECT_THAT(check(text).text, HasSubstr("but DOSBox has no display here"));
+  display_ = true;
+  onPath_.erase("dosbox");
+  EXPECT_FALSE(check(text).everyLineRuns);
+  EXPECT_THAT(check(text).text, HasSubstr("but DOSBox is not installed"));
+  std::filesystem::remove_all(drive);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ using DosMonochrome = MachineTest;
 using DosStrictCpu = MachineTest;
 using DosMemory = MachineTest;
 using DosRough = MachineTest;
+using DosKeys = MachineTest;
 
 TEST_P(DosRuns, EveryRunReachedTheEndOfItsBatchFile) {
   for (const dos_runs::Run& run : Runs()) {
@@ -784,6 +785,20 @@ TEST_P(DosRough, StackKeepsTwoKilobytesSpare) {
   EXPECT_LE(deepest + 2048, size);
 }
 
+// On a standard keyboard 224 and 240 are characters: the answer holds both,
+// is no choice, and choice 1 runs.
+TEST_P(DosKeys, StandardKeyboardTypesTheEnhancedKeyboardsMarkers) {
+  const fs::path drive = Drive(kStandardKeyboardRun);
+  EXPECT_THAT(CallsOf(drive, "ALT"), ElementsAreArray(std::vector<std::string>{
+                                         "C:\\TG\\STANDIN.COM| TG.BAT"}));
+  const auto screens = ReadScreenCopies(drive / "ALT.CSC");
+  ASSERT_THAT(screens, SizeIs(1));
+  const auto& cells = screens[0].screen.cells;
+  EXPECT_EQ(cells[17 * 80 + 38].character, 0xE0);
+  EXPECT_EQ(cells[17 * 80 + 39].character, 0xF0);
+  ExpectScriptRanOut(drive, "ALT");
+}
+
 const auto kEveryMachine = ::testing::ValuesIn(kMachines);
 INSTANTIATE_TEST_SUITE_P(, DosRuns, kEveryMachine, MachineParamName);
 INSTANTIATE_TEST_SUITE_P(, DosHelpers, kEveryMachine, MachineParamName);
@@ -794,6 +809,12 @@ INSTANTIATE_TEST_SUITE_P(, DosEnds, kEveryMachine, MachineParamName);
 INSTANTIATE_TEST_SUITE_P(, DosCrossCheck, kEveryMachine, MachineParamName);
 INSTANTIATE_TEST_SUITE_P(, DosVersions, kEveryMachine, MachineParamName);
 INSTANTIATE_TEST_SUITE_P(, DosMemory, kEveryMachine, MachineParamName);
+// Bochs's BIOS hands the standard read (INT 16h function 00h) an Alt+224
+// from the keypad (E0h with scan code 0) as 0000h, the Ctrl+Break key: the
+// answer never holds it there, and the menu ends with "*Break*".
+INSTANTIATE_TEST_SUITE_P(, DosKeys,
+                         ::testing::Values(Machine::Dosbox, Machine::Freedos),
+                         MachineParamName);
 // ROUGH stands in for DOSBox's DOS; a real DOS answers much of it itself.
 INSTANTIATE_TEST_SUITE_P(, DosRough, ::testing::Values(Machine::Dosbox),
                          MachineParamName);

@@ -54,6 +54,9 @@ struct Session {
   // before and after.
   std::optional<std::string> interpreter = std::nullopt;
   std::optional<DosVersion> version = std::nullopt;  // for the session
+  // The BIOS reports a standard keyboard, not an enhanced one, from this
+  // session on.
+  bool standardKeyboard = false;
 };
 
 struct Run {
@@ -94,6 +97,7 @@ inline const std::string kResidentRun = "RESIDENT";
 inline const std::string kMonochromeRun = "MONO";
 // The menu under ROUGH, a stand-in DOS that misbehaves as real ones may.
 inline const std::string kRoughRun = "ROUGH";
+inline const std::string kStandardKeyboardRun = "STDKB";
 // In the rough run: redirected input read as from a device in cooked mode.
 inline const std::string kCookedInputSession = "RAUX";
 inline const std::string kCookedInput = "ab\x03x\r\n";

@@ -21,7 +21,8 @@ std::string BatchFile(const Boot& boot, Machine machine) {
     // Around a keyboard session, the system state before (with break
     // checking on, to see it given back) and after.
     if (session.keys) {
-      line("KEYFEED " + session.name + ".KEY");
+      line("KEYFEED " + session.name + ".KEY" +
+           (session.standardKeyboard ? " /S" : ""));
       line("SYSSTATE " + session.name + ".SYB ON");
     }
     if (session.version && machine == Machine::Dosbox)

@@ -290,6 +290,46 @@ TEST_F(Bridge, ALineNothingRunsIsShownThroughTheMenuUntilEnter) {
   quit();
 }
 
+// Through the menu: a file written with CR line ends and a byte order
+// mark, with one wrong line, still runs its good lines; the wrong one is
+// named when its choice is taken; and a file others could have written
+// runs nothing and says why, until Enter.
+TEST_F(Bridge, ThroughTheMenuAWrongLineIsNamedAndTheOthersRun) {
+  WriteFile(commands_, "\xef\xbb\xbf" "C:\\TG\\TG.BAT touch wrong\r"
+                       "C:\\TG\\TGNODE.EXE = echo 2 >> '" + ran_.string() +
+                       "'\r");
+  startMenu();
+  session_->send("2\r");
+  EXPECT_TRUE(session_->waitFor([&] { return ran() == "2\n"; })) << ran();
+  ASSERT_TRUE(waitForMenu()) << screenText();
+
+  session_->send("1\r");
+  ASSERT_TRUE(session_->waitForText("Press Enter to go back."))
+      << screenText();
+  EXPECT_THAT(session_->output(),
+              HasSubstr("nothing runs \"C:\\TG\\TG.BAT\".\r\n" +
+                        commands_.string() +
+                        ":1: expected \"DOS command line = Unix command "
+                        "line\""));
+  session_->send("\r");
+  ASSERT_TRUE(waitForMenu()) << screenText();
+
+  fs::permissions(commands_, fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::add);
+  session_->send("2\r");
+  ASSERT_TRUE(session_->waitForText("Press Enter to go back."))
+      << screenText();
+  EXPECT_THAT(session_->output(),
+              HasSubstr(commands_.string() +
+                        " is not used: its group and others may write it"));
+  EXPECT_THAT(session_->output(),
+              HasSubstr("To mend it: chmod go-w " + commands_.string()));
+  session_->send("\r");
+  EXPECT_TRUE(waitForMenu()) << screenText();
+  quit();
+  EXPECT_EQ(ran(), "2\n");
+}
+
 // What the bridge alone answers: the mapped command's status, and for a line
 // it cannot run a message that names it and the file, then a status not 0.
 TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
