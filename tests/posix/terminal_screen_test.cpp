@@ -575,10 +575,50 @@ TEST(TerminalScreen, LeavesTheTerminalAsFoundUntilTheProgramWrites) {
   const std::string out = screen.update();
   vterm.feed(out);
   EXPECT_EQ(TextBytes(out), "");
-  EXPECT_NE(out.find("\x1b[?7l"), std::string::npos) << "autowrap off";
+  EXPECT_EQ(out.find("\x1b[?7"), std::string::npos) << "autowrap as found";
   EXPECT_EQ(vterm.rowText(1), "$ ls");
   EXPECT_EQ(vterm.cursorRow(), 3);
   EXPECT_EQ(vterm.cursorColumn(), 11);
+}
+
+// Autowrap matters only where a glyph goes into a row's last column: there
+// it is switched off first (once, until a launched program or foreign
+// output may have switched it on again), so that nothing wraps or scrolls.
+TEST(TerminalScreen, SwitchesAutowrapOffOnlyBeforeALastColumnIsWritten) {
+  for (bool bce : {false, true}) {
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, bce));
+    VtermScreen vterm(25, 80);
+    const auto autowrapOffs = [](std::string_view out) {
+      return CountOf(out, std::regex("\x1b\\[\\?7l"));
+    };
+    DrawMenu(screen);
+    std::string out = screen.update();
+    vterm.feed(out);
+    // Without erasing in colour the clear screen's blanks reach column 80.
+    EXPECT_EQ(autowrapOffs(out), bce ? 0 : 1);
+    const std::uint8_t z = 'Z';
+    screen.writeCells({25, 80}, &z, 1, 0x1F);
+    screen.writeCells({3, 80}, &z, 1, 0x1F);
+    out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(autowrapOffs(out), bce ? 1 : 0);
+    if (bce) {
+      EXPECT_LT(out.find("\x1b[?7l"), out.find('Z'));
+    }
+    EXPECT_EQ(vterm.scrolledOff(), 0);
+    ExpectShowsCells(vterm, screen);
+    // A launched program gets autowrap on and may leave it so.
+    vterm.feed(screen.handOver({18, 37}));
+    screen.forgetDisplay();
+    DrawMenu(screen);
+    screen.writeCells({25, 80}, &z, 1, 0x1F);
+    out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(autowrapOffs(out), 1);
+    EXPECT_EQ(vterm.scrolledOff(), 0);
+    ExpectShowsCells(vterm, screen);
+  }
 }
 
 TEST(TerminalScreen, AfterALaunchedProgramPaintsNothingFromOldContent) {
