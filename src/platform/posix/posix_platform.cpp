@@ -299,8 +299,8 @@ void PosixPlatform::flush() {
   if (!session_.hasTerminal()) return;
   if (session_.takeResumed()) repaintAll();
   followResize();
-  std::string bytes(session_.modesOn());
-  bytes += screen_->update();
+  std::string bytes = screen_->update();
+  bytes.insert(0, session_.modesOn());
   send(bytes);
 }
 

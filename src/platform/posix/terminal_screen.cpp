@@ -364,18 +364,27 @@ void TerminalScreen::drawAll(std::string& out) {
     std::fill(dirty_.begin(), dirty_.end(), 0);
     return;
   }
-  // No cursor jumping about while drawing; whether it could be seen at all
-  // is known once the draw's length is.
-  std::string draw;
-  if (!eraseDisplay(draw)) drawScrolls(draw);
+  // Room for a glyph in every cell of the rows to draw, at once: a draw of
+  // the whole of a large window is not copied again and again as it grows
+  // (the pages not written to cost nothing).
+  const std::size_t start = out.size();
+  const auto toDraw = static_cast<std::size_t>(
+      std::count(dirty_.begin(), dirty_.end(), std::uint8_t{1}) + 1);
+  out.reserve(start + toDraw * static_cast<std::size_t>(columns() + 8));
+  if (!eraseDisplay(out)) drawScrolls(out);
   const int cursorRow = clampToDisplay(cursor_).row;
   for (int row = 1; row <= rows(); ++row) {
     std::uint8_t& dirty = dirty_[static_cast<std::size_t>(row - 1)];
-    if (dirty || row == cursorRow) drawRow(draw, row);
+    if (dirty || row == cursorRow) drawRow(out, row);
     dirty = 0;
   }
-  if (draw.size() > kLongestDrawWithCursorShown) setCursorVisible(out, false);
-  out += draw;
+  // No cursor jumping about while drawing; whether it could be seen at all
+  // is known once the draw's length is.
+  if (out.size() - start > kLongestDrawWithCursorShown) {
+    std::string hide;
+    setCursorVisible(hide, false);
+    out.insert(start, hide);
+  }
 }
 
 // When every cell is to be sent and erased cells show as wanted, one erase
