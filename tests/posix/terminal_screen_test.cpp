@@ -135,35 +135,59 @@ bool LooksBlank(const std::u32string& text) {
   return text.empty() || text == U" " || text == U"\u00A0";
 }
 
-// Every cell the emulator shows is the program's cell: glyph, colours,
-// bold (bright on 8 colours or none) and blinking.
+// The emulator's cell shows `want`: glyph, colours, bold (bright on 8
+// colours or none) and blinking.
+void ExpectShowsCell(const ShownCell& got, Cell want,
+                     const TerminalTraits& traits, const std::string& where) {
+  const ColourDepth depth = traits.colours;
+  const std::u32string text = ExpectedText(want.character, traits.utf8);
+  if (LooksBlank(text)) {
+    EXPECT_TRUE(LooksBlank(got.text)) << where;
+  } else {
+    EXPECT_EQ(Utf8(got.text), Utf8(text)) << where;
+    ExpectColour(got.foreground, want.attribute & 0x0F, depth, where);
+    EXPECT_EQ(got.blink, (want.attribute & 0x80) != 0) << where;
+    const bool brightAsBold =
+        depth == ColourDepth::Eight || depth == ColourDepth::None;
+    EXPECT_EQ(got.bold, brightAsBold && (want.attribute & 0x08) != 0)
+        << where;
+  }
+  ExpectColour(got.background, (want.attribute >> 4) & 0x07, depth, where);
+}
+
+std::string Where(ColourDepth depth, int row, int column) {
+  return DepthName(depth) + " colours, row " + std::to_string(row) +
+         ", column " + std::to_string(column);
+}
+
+// Every cell the emulator shows is the program's cell.
 void ExpectShowsCells(const VtermScreen& vterm, const TerminalScreen& screen,
                       int fromRow = 1, int toRow = 0) {
   const ScreenSize size = screen.size();
-  const ColourDepth depth = screen.traits().colours;
   if (toRow == 0) toRow = size.height;
   for (int row = fromRow; row <= toRow; ++row) {
     for (int column = 1; column <= size.width; ++column) {
-      const Cell want = screen.cell({row, column});
-      const ShownCell got = vterm.cell(row, column);
-      const std::string where = DepthName(depth) + " colours, row " +
-                                std::to_string(row) + ", column " +
-                                std::to_string(column);
-      const std::u32string text =
-          ExpectedText(want.character, screen.traits().utf8);
-      if (LooksBlank(text)) {
-        EXPECT_TRUE(LooksBlank(got.text)) << where;
-      } else {
-        EXPECT_EQ(Utf8(got.text), Utf8(text)) << where;
-        ExpectColour(got.foreground, want.attribute & 0x0F, depth, where);
-        EXPECT_EQ(got.blink, (want.attribute & 0x80) != 0) << where;
-        const bool brightAsBold =
-            depth == ColourDepth::Eight || depth == ColourDepth::None;
-        EXPECT_EQ(got.bold, brightAsBold && (want.attribute & 0x08) != 0)
-            << where;
-      }
-      ExpectColour(got.background, (want.attribute >> 4) & 0x07, depth, where);
+      ExpectShowsCell(vterm.cell(row, column), screen.cell({row, column}),
+                      screen.traits(),
+                      Where(screen.traits().colours, row, column));
       if (::testing::Test::HasFailure()) return;  // one cell tells enough
+    }
+  }
+}
+
+// Every cell of a terminal of another size than the cells: the program's
+// cells where they reach, blanks in `margin` beyond them.
+void ExpectShowsClipped(const VtermScreen& vterm, const TerminalScreen& screen,
+                        std::uint8_t margin) {
+  const ScreenSize size = screen.size();
+  for (int row = 1; row <= vterm.rows(); ++row) {
+    for (int column = 1; column <= vterm.columns(); ++column) {
+      const bool inside = row <= size.height && column <= size.width;
+      ExpectShowsCell(vterm.cell(row, column),
+                      inside ? screen.cell({row, column}) : Cell{0x20, margin},
+                      screen.traits(),
+                      Where(screen.traits().colours, row, column));
+      if (::testing::Test::HasFailure()) return;
     }
   }
 }
@@ -876,6 +900,95 @@ TEST(TerminalScreen, ANewSizeIsRepaintedByTheNextClearScreen) {
   vterm.feed(screen.update());
   ExpectShowsCells(vterm, screen);
   EXPECT_EQ(vterm.scrolledOff(), 0);
+}
+
+// What a terminal may show after its window changed size: anything, here a
+// red R in every cell, which a repaint must leave nowhere.
+std::string Garbled(ScreenSize size) {
+  std::string rows = "\x1b[H\x1b[41m";
+  for (int row = 1; row <= size.height; ++row) {
+    rows += "\x1b[" + std::to_string(row) + "H";
+    rows += std::string(static_cast<std::size_t>(size.width), 'R');
+  }
+  return rows + "\x1b[0m";
+}
+
+// A window resized while the menu waits is repainted at once from the cells
+// the program holds: cut off where the window is smaller, blank beyond them
+// in the last clear screen's colours where it is larger, whatever the
+// terminal made of its rows meanwhile; a scroll meanwhile is shown where
+// its rows now stand. The console takes the new size at its next clear
+// screen, and a menu that looks the same there sends almost nothing.
+TEST(TerminalScreen, ShowsAResizedWindowAtOnceFromTheCells) {
+  struct Case {
+    ScreenSize to;
+    bool samePicture;  // the menu drawn at the new size looks as before
+  };
+  const Case cases[] = {{{60, 20}, true},
+                        {{120, 40}, true},
+                        {{80, 25}, true},
+                        {{40, 30}, false}};
+  for (const Case& c : cases) {
+    for (ColourDepth depth : {ColourDepth::Palette256, ColourDepth::None}) {
+      for (bool bce : {false, true}) {
+        SCOPED_TRACE(std::to_string(c.to.width) + "x" +
+                     std::to_string(c.to.height) + ", " + DepthName(depth) +
+                     " colours" + (bce ? ", bce" : ""));
+        TerminalScreen screen({80, 25}, Traits(depth, bce));
+        DrawMenu(screen);
+        AskForAnswer(screen);
+        (void)screen.update();
+        VtermScreen vterm(c.to.height, c.to.width);
+        vterm.feed(Garbled(c.to));
+        screen.displayResized(c.to);
+        vterm.feed(screen.update());
+        ExpectShowsClipped(vterm, screen, 0x0E);
+        EXPECT_EQ(vterm.cursorRow(), std::min(18, c.to.height));
+        EXPECT_EQ(vterm.cursorColumn(), std::min(39, c.to.width));
+        EXPECT_EQ(vterm.scrolledOff(), 0);
+
+        screen.resize(c.to);
+        DrawMenu(screen);
+        AskForAnswer(screen);
+        const std::string out = screen.update();
+        vterm.feed(out);
+        ExpectShowsCells(vterm, screen);
+        if (c.samePicture) {
+          EXPECT_EQ(TextBytes(out), "");
+        }
+
+        // Back to 80x25, where the console still has the new size.
+        VtermScreen back(25, 80);
+        back.feed(Garbled({80, 25}));
+        screen.displayResized({80, 25});
+        const int bottom = c.to.height - 1;
+        screen.scrollRowsUp(1, bottom, 0x0E);
+        Console{screen, bottom}.write("Redo from start", 0x01);
+        back.feed(screen.update());
+        ExpectShowsClipped(back, screen, 0x0E);
+        // Only rows that stand where the cells' rows do may scroll there.
+        EXPECT_LE(back.scrolledOff(), (c.to == ScreenSize{80, 25}) ? 1 : 0);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Before the program has drawn, the shell's screen is not the program's to
+// paint over: a resize then only makes the next draw start afresh.
+TEST(TerminalScreen, AResizeBeforeTheFirstDrawPaintsNothing) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, true));
+  VtermScreen vterm(30, 100);
+  vterm.feed("$ tdwarden");
+  screen.displayResized({100, 30});
+  const std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.rowText(1), "$ tdwarden");
+  screen.resize({100, 30});
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  ExpectShowsCells(vterm, screen);
 }
 
 // The control sequences of a stream, each from its CSI to its final byte.

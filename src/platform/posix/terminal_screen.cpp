@@ -238,6 +238,7 @@ void TerminalScreen::displayResized(ScreenSize size) {
   dirty_.assign(static_cast<std::size_t>(size.height), 1);
   scrolls_.clear();
   shownCursor_.reset();
+  shownAttribute_.reset();  // whatever redrew the window may have changed it
   if (!touched_) return;
   shown_.fillAll(Shown{Knowledge::Owed, {}});
   cursorElsewhere_ = false;
