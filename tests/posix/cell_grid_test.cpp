@@ -98,9 +98,15 @@ TEST(CellGrid, WritesAndFillsStayInsideTheRow) {
        },
        " _ _ _/ _ _ _/"},
       {"a fill to the end and past it",
-       [](CellGrid& g) { g.fill(1, 2, 9, {'-', 4}); }, " _-4-4/ _ _ _/"},
+       [](CellGrid& g) {
+         g.fill(1, 2, 9, {'-', 4});
+       },
+       " _-4-4/ _ _ _/"},
       {"a fill in the middle",
-       [](CellGrid& g) { g.fill(2, 2, 2, {'-', 4}); }, " _ _ _/ _-4 _/"},
+       [](CellGrid& g) {
+         g.fill(2, 2, 2, {'-', 4});
+       },
+       " _ _ _/ _-4 _/"},
       {"a fill upside down, or off the grid",
        [](CellGrid& g) {
          g.fill(1, 3, 2, {'-', 4});

@@ -20,7 +20,8 @@ template <typename T>
 class RowGrid {
  public:
   RowGrid(ScreenSize size, T value)
-      : size_(size), rows_(static_cast<std::size_t>(size.height), Row{{}, value}) {}
+      : size_(size),
+        rows_(static_cast<std::size_t>(size.height), Row{{}, value}) {}
 
   ScreenSize size() const { return size_; }
 

@@ -147,8 +147,9 @@ void TerminalScreen::blankCells(ScreenPosition topLeft,
   }
   // The console's clear screen: its text area, then its last row.
   if (from == ScreenPosition{1, 1} && to.column == width() &&
-      to.row >= std::max(1, height() - 1)) {
+      to.row >= std::max(1, height() - 1) && !(margin_ == blank)) {
     margin_ = blank;
+    if (columns() > width() || rows() > height()) markAllDirty();
   }
   touched_ = true;
   cursorElsewhere_ = false;
@@ -171,10 +172,9 @@ void TerminalScreen::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
   }
   // The terminal's scroll brings in a row erased in the colours set then,
   // where it erases in colour.
-  shown_.scrollUp(top, bottom,
-                  traits_.backgroundColourErase
-                      ? Shown{Knowledge::Known, blank}
-                      : Shown{});
+  shown_.scrollUp(
+      top, bottom,
+      traits_.backgroundColourErase ? Shown{Knowledge::Known, blank} : Shown{});
   for (int row = top; row < bottom; ++row)
     dirty_[static_cast<std::size_t>(row - 1)] = 1;
   markWritten(bottom, 1, width());
@@ -407,7 +407,8 @@ bool TerminalScreen::eraseDisplay(std::string& out) {
       const int end = stretchEnd(row, column);
       if (!needsSending(row, column)) return false;
       const Cell want = wanted(row, column);
-      if (ShowsBlank(want.character)) blanks[want.attribute] += end - column + 1;
+      if (ShowsBlank(want.character))
+        blanks[want.attribute] += end - column + 1;
       column = end + 1;
     }
   }
