@@ -1,19 +1,22 @@
 // Drives this program and the menus a user would pick instead, each under
-// the same 80x25 pseudo-terminal with TERM=xterm-256color, in one run, and
-// prints a table of what each sends and how fast: medians, minimum and
-// maximum over the runs, ours as a ratio to the best peer and to the floor
-// of the first draw. Every program's output goes into an independent
-// terminal emulator, which answers its queries as a terminal would.
+// a pseudo-terminal whose output goes into an independent terminal
+// emulator (libvterm, which answers queries as a terminal would), and
+// prints what each sends and how fast: medians, minimum and maximum over
+// the runs, ours as a ratio to the best peer and to the floor.
 //
-//   pty_bench --ours PATH --child PATH --printf PATH --launchers DIR
-//             [--runs N] [--data FILE] [--peers none]
+//   pty_bench --ours PATH --bridge PATH --child PATH --printf PATH
+//             --launchers DIR [--pdmenu PATH] [--runs N] [--data DIR]
+//             [--quick TERM,...]
 //
-// Prints the targets the program must meet and ends with status 1 when one
-// is missed; with --peers none only ours runs, and only its byte targets
-// are judged.
+// Every program is exec'd directly by the harness with one environment
+// built from nothing, and the programs take turns in an order that rotates
+// each round. After each measured action the emulator's screen is held to
+// the picture that must be shown, so that no figure counts where the work
+// was not done. Ends with status 1 when a target is missed.
 //
-// --printf names a program that prints one byte, linked as ours is: the
-// time the harness takes to start it and see its byte is taken off ours.
+// --quick measures this program alone, once, with every screen check, and
+// judges the floor only on the terminals named (the byte targets at
+// xterm-256color, 80x25, always): the test in make test.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +41,10 @@
 #include <string>
 #include <vector>
 
+#include "floor.h"
+#include "menu_picture.h"
+#include "processes.h"
+#include "screen_check.h"
 #include "support/vterm_screen.h"
 
 namespace {
@@ -47,34 +55,124 @@ double MillisecondsSince(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+const std::vector<std::string> kTerms = {
+    "xterm-256color",  "linux",           "rxvt-unicode-256color",
+    "tmux-256color",   "screen-256color", "vt100"};
+struct Size {
+  int rows, columns;
+  std::string text() const {
+    return std::to_string(columns) + "x" + std::to_string(rows);
+  }
+};
+const Size kSmall{25, 80}, kLarge{60, 200}, kHuge{1023, 1023};
+
+const std::vector<std::pair<std::string, std::string>> kItems = {
+    {"1", "Execute TideGate 3.51"}, {"2", "TG Node"},
+    {"3", "Night Audit"},           {"4", "TG System"},
+    {"5", "TG Door"},               {"6", "Modify TG.BAT"},
+    {"7", "Compile Menu's (Need MKTGMENU.EXE)"}, {"8", "Quit"}};
+
+// --- the place the bench works in -------------------------------------------
+
+// A folder of its own: the home every program gets, the fifos the quick
+// command talks through, the commands file of ours, fzf's list and
+// pdmenu's rc file.
+struct Workspace {
+  std::string dir, home, started, go, commands, items, pdmenuRc;
+  int startedFd = -1;
+
+  Workspace(const std::string& child) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tidewarden-bench-XXXXXX")
+            .string();
+    dir = mkdtemp(pattern.data());
+    home = dir + "/home";
+    std::filesystem::create_directory(home);
+    started = dir + "/started";
+    go = dir + "/go";
+    mkfifo(started.c_str(), 0600);
+    mkfifo(go.c_str(), 0600);
+    startedFd = open(started.c_str(), O_RDONLY | O_NONBLOCK);
+    // Our own writer keeps the reading end from seeing an end of file.
+    (void)open(started.c_str(), O_WRONLY | O_NONBLOCK);
+    // Every choice of ours runs the quick command through the bridge.
+    commands = dir + "/commands";
+    {
+      std::ofstream out(commands);
+      for (const char* line :
+           {"C:\\TG\\TG.BAT", "C:\\TG\\TGNODE.EXE", "C:\\TG\\NITEAUDT.COM",
+            "C:\\TG\\TGSYSTEM.EXE", "C:\\TG\\TGDOOR.COM",
+            "C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
+            "C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT", "C:\\TG\\MKTGMENU.EXE"}) {
+        out << line << " = " << child << "\n";
+      }
+    }
+    chmod(commands.c_str(), 0600);
+    items = dir + "/items";
+    {
+      std::ofstream out(items);
+      for (const auto& [key, label] : kItems) out << key << " " << label << "\n";
+    }
+    pdmenuRc = dir + "/pdmenurc";
+    {
+      std::ofstream out(pdmenuRc);
+      out << "menu:main:TIDEWARDEN:Make A Selection\n";
+      for (const auto& [key, label] : kItems) {
+        if (key == "8") {
+          out << "exit:" << key << " " << label << "\n";
+        } else {
+          out << "exec:" << key << " " << label << "::" << child << "\n";
+        }
+      }
+    }
+  }
+  ~Workspace() { std::filesystem::remove_all(dir); }
+};
+
+// The one environment every program is started with, built from nothing:
+// nothing the bench was started with (COLUMNS, LINES, FZF_DEFAULT_OPTS,
+// DIALOGRC, NEWT_COLORS, COLORTERM, the locale, TERMINFO, ...) reaches
+// them.
+std::vector<std::string> Environment(const Workspace& w, const std::string& term,
+                                     const std::string& bridge,
+                                     const std::string& child) {
+  return {"PATH=/usr/local/bin:/usr/bin:/bin",
+          "HOME=" + w.home,
+          "TERM=" + term,
+          "LANG=C.UTF-8",
+          "COMSPEC=" + bridge,
+          "TDWARDEN_COMMANDS=" + w.commands,
+          "BENCH_CHILD=" + child,
+          "BENCH_ITEMS=" + w.items,
+          "BENCH_STARTED=" + w.started,
+          "BENCH_GO=" + w.go};
+}
+
 // --- one program under a pseudo-terminal -----------------------------------
 
 class Pty {
  public:
-  Pty(const std::vector<std::string>& argv,
-      const std::vector<std::pair<std::string, std::string>>& environment)
-      : screen_(25, 80) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+  Pty(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+      Size size, bool colourErase, const std::string& stdinFile = "")
+      : size_(size), screen_(size.rows, size.columns) {
+    if (!colourErase) screen_.eraseInDefaultBackground();
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(size.rows);
+    ws.ws_col = static_cast<unsigned short>(size.columns);
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     started_ = Clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
-      // Every program meets the same terminal, whatever the bench's own
-      // environment says about colours and the locale.
-      for (const char* name : {"COLORTERM", "NO_COLOR", "LC_ALL", "LC_CTYPE",
-                               "TERMINFO", "TERMINFO_DIRS"}) {
-        unsetenv(name);
+      if (!stdinFile.empty()) {
+        const int in = open(stdinFile.c_str(), O_RDONLY);
+        dup2(in, 0);
+        close(in);
       }
-      for (const auto& [name, value] : environment) {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-      std::vector<char*> args;
-      for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-      }
-      args.push_back(nullptr);
-      execv(args[0], args.data());
+      execve(args[0], args.data(), envp.data());
       _exit(127);
     }
     lastByte_ = started_;
@@ -85,44 +183,51 @@ class Pty {
     close(master_);
     waitpid(pid_, nullptr, 0);
   }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
 
   pid_t pid() const { return pid_; }
   Clock::time_point started() const { return started_; }
   Clock::time_point lastByte() const { return lastByte_; }
   std::size_t received() const { return output_.size(); }
-  // Cursor position and device attribute queries sent so far.
-  int queries() const {
+  const std::string& output() const { return output_; }
+  VtermScreen& screen() { return screen_; }
+
+  // Cursor position and device attribute queries sent from `from` on.
+  int queries(std::size_t from = 0) const {
     int count = 0;
     for (const std::string_view query : {"\x1b[6n", "\x1b[c", "\x1b[0c"}) {
-      for (std::size_t at = output_.find(query); at != std::string::npos;
+      for (std::size_t at = output_.find(query, from); at != std::string::npos;
            at = output_.find(query, at + 1)) {
         ++count;
       }
     }
     return count;
   }
-  VtermScreen& screen() { return screen_; }
 
   void send(std::string_view bytes) {
     (void)!write(master_, bytes.data(), bytes.size());
   }
 
   // Takes in output for up to `ms`; false when none came. Also watches
-  // `extra` (a descriptor) when given, and says whether it became readable.
+  // `extra` when given, and says whether it became readable.
   bool pump(int ms, int extra = -1, bool* extraReady = nullptr) {
     pollfd fds[2] = {{master_, POLLIN, 0}, {extra, POLLIN, 0}};
     if (poll(fds, extra >= 0 ? 2 : 1, ms) <= 0) return false;
     bool got = false;
     if (fds[0].revents & (POLLIN | POLLHUP)) {
-      char buffer[65536];
+      static char buffer[1 << 16];
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n > 0) {
         lastByte_ = Clock::now();
-        output_.append(buffer, static_cast<std::size_t>(n));
-        screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        output_.append(bytes);
+        screen_.feed(bytes);
         const std::string answers = screen_.takeAnswers();
         if (!answers.empty()) send(answers);
         got = true;
+      } else {
+        hungUp_ = true;
       }
     }
     if (extraReady != nullptr && extra >= 0) {
@@ -130,9 +235,10 @@ class Pty {
     }
     return got;
   }
+  bool hungUp() const { return hungUp_; }
 
-  bool shows(std::string_view text) const {
-    for (int row = 1; row <= 25; ++row) {
+  bool shows(std::string_view text) {
+    for (int row = 1; row <= std::min(size_.rows, 80); ++row) {
       if (screen_.rowText(row).find(text) != std::string::npos) return true;
     }
     return false;
@@ -144,7 +250,7 @@ class Pty {
               int timeoutMs = 5000) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
-      if (Clock::now() > deadline) return false;
+      if (Clock::now() > deadline || hungUp_) return false;
       pump(10);
     }
     while (pump(quietMs)) {
@@ -154,383 +260,19 @@ class Pty {
   }
 
  private:
+  Size size_;
   int master_ = -1;
   pid_t pid_ = -1;
   Clock::time_point started_, lastByte_;
   std::string output_;
   VtermScreen screen_;
+  bool hungUp_ = false;
 };
-
-// --- what /proc tells about a process --------------------------------------
-
-std::string ProcFile(pid_t pid, const char* name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-long ProcField(pid_t pid, const char* file, const std::string& field) {
-  const std::string text = ProcFile(pid, file);
-  const std::size_t at = text.find(field + ":");
-  if (at == std::string::npos) return -1;
-  return std::atol(text.c_str() + at + field.size() + 1);
-}
-
-long WriteCalls(pid_t pid) { return ProcField(pid, "io", "syscw"); }
-long PeakResidentKb(pid_t pid) { return ProcField(pid, "status", "VmHWM"); }
-long ResidentKb(pid_t pid) { return ProcField(pid, "status", "VmRSS"); }
-
-pid_t ParentOf(pid_t pid) {
-  const std::string stat = ProcFile(pid, "stat");
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  char state;
-  int parent = -1;
-  std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent);
-  return parent;
-}
-
-// The process named `name` among the descendants of `root` (or root).
-std::optional<pid_t> FindProcess(pid_t root, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string file = entry.path().filename();
-    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = std::stoi(file);
-    std::string comm = ProcFile(pid, "comm");
-    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
-    if (comm != name) continue;
-    for (pid_t p = pid; p > 1; p = ParentOf(p)) {
-      if (p == root) return pid;
-    }
-  }
-  return std::nullopt;
-}
-
-int SharedLibraries(pid_t pid) {
-  std::set<std::string> libraries;
-  std::istringstream maps(ProcFile(pid, "maps"));
-  for (std::string line; std::getline(maps, line);) {
-    const std::size_t slash = line.find('/');
-    if (slash == std::string::npos) continue;
-    const std::string path = line.substr(slash);
-    if (path.find(".so") != std::string::npos) libraries.insert(path);
-  }
-  return static_cast<int>(libraries.size());
-}
-
-// --- the floor of a draw ----------------------------------------------------
-
-bool Blank(const ShownCell& cell) {
-  return cell.text.empty() || cell.text == U" ";
-}
-
-std::string ColourParameter(const ShownColour& colour, bool foreground) {
-  const int base = foreground ? 30 : 40;
-  if (colour.isDefault) return std::to_string(base + 9);
-  if (!colour.indexed) {
-    return std::to_string(base + 8) + ";2;" + std::to_string(colour.red) +
-           ";" + std::to_string(colour.green) + ";" +
-           std::to_string(colour.blue);
-  }
-  if (colour.index < 8) return std::to_string(base + colour.index);
-  if (colour.index < 16) return std::to_string(base + 60 + colour.index - 8);
-  return std::to_string(base + 8) + ";5;" + std::to_string(colour.index);
-}
-
-struct Pen {
-  std::optional<ShownColour> foreground, background;
-  bool blink = false, bold = false;
-};
-
-// The bytes of one SGR that takes `pen` to show `cell` (a blank needs only
-// its background).
-std::size_t ColourChange(Pen& pen, const ShownCell& cell) {
-  std::vector<std::string> parameters;
-  if (pen.background != cell.background) {
-    parameters.push_back(ColourParameter(cell.background, false));
-    pen.background = cell.background;
-  }
-  if (!Blank(cell)) {
-    if (pen.foreground != cell.foreground) {
-      parameters.push_back(ColourParameter(cell.foreground, true));
-      pen.foreground = cell.foreground;
-    }
-    if (pen.blink != cell.blink) parameters.push_back(cell.blink ? "5" : "25");
-    if (pen.bold != cell.bold) parameters.push_back(cell.bold ? "1" : "22");
-    pen.blink = cell.blink;
-    pen.bold = cell.bold;
-  }
-  if (parameters.empty()) return 0;
-  std::size_t length = 3 + parameters.size() - 1;  // CSI ... m, semicolons
-  for (const std::string& p : parameters) length += p.size();
-  return length;
-}
-
-std::size_t CursorMove(int row, int column) {
-  if (row == 1 && column == 1) return 3;
-  std::string parameters = std::to_string(row);
-  if (column > 1) parameters += ";" + std::to_string(column);
-  return 3 + parameters.size();
-}
-
-struct Floor {
-  std::size_t glyphBytes = 0, runs = 0, moveBytes = 0, colourChanges = 0,
-              colourBytes = 0, eraseBytes = 0;
-  std::size_t total() const {
-    return glyphBytes + moveBytes + colourBytes + eraseBytes;
-  }
-};
-
-// What a draw of `screen` must send at least, on a terminal that erases in
-// colour: one erase of the display in its commonest blank background, each
-// run of cells that differ from that blank as its glyphs after one cursor
-// move (short gaps inside a run written, as they cost less than a move),
-// one colour change wherever the colour changes, and the cursor placed.
-Floor FloorOf(const VtermScreen& screen) {
-  std::map<std::vector<int>, int> backgrounds;
-  std::optional<ShownCell> commonest;
-  int most = 0;
-  for (int row = 1; row <= screen.rows(); ++row) {
-    for (int column = 1; column <= screen.columns(); ++column) {
-      const ShownCell cell = screen.cell(row, column);
-      if (!Blank(cell)) continue;
-      const ShownColour& b = cell.background;
-      const int count = ++backgrounds[{b.isDefault, b.indexed, b.index, b.red,
-                                       b.green, b.blue}];
-      if (count > most) {
-        most = count;
-        commonest = cell;
-      }
-    }
-  }
-  Floor floor;
-  Pen pen;
-  // The erase's colour change sets the first text's colours too.
-  if (commonest) {
-    ShownCell first = *commonest;
-    for (int i = 0; i < screen.rows() * screen.columns(); ++i) {
-      const ShownCell cell =
-          screen.cell(i / screen.columns() + 1, i % screen.columns() + 1);
-      if (!Blank(cell)) {
-        first = cell;
-        first.background = commonest->background;
-        break;
-      }
-    }
-    floor.colourBytes += ColourChange(pen, first);
-  }
-  floor.colourChanges = 1;
-  floor.eraseBytes = 4;  // CSI 2 J
-  const auto differs = [&](const ShownCell& cell) {
-    return !Blank(cell) || cell.background != commonest->background;
-  };
-  for (int row = 1; row <= screen.rows(); ++row) {
-    int column = 1;
-    while (column <= screen.columns()) {
-      if (!differs(screen.cell(row, column))) {
-        ++column;
-        continue;
-      }
-      ++floor.runs;
-      floor.moveBytes += CursorMove(row, column);
-      int gap = 0;
-      for (; column <= screen.columns(); ++column) {
-        const ShownCell cell = screen.cell(row, column);
-        if (!differs(cell)) {
-          ++gap;
-          int next = column + 1;
-          while (next <= screen.columns() &&
-                 !differs(screen.cell(row, next))) {
-            ++next;
-          }
-          // A gap is written when that is no longer than a move over it.
-          if (next > screen.columns() || next - column > 4) break;
-          continue;
-        }
-        const std::size_t change = ColourChange(pen, cell);
-        if (change > 0) {
-          floor.colourBytes += change;
-          ++floor.colourChanges;
-        }
-        floor.glyphBytes += gap + Utf8(cell.text).size();
-        gap = 0;
-      }
-    }
-  }
-  floor.moveBytes += CursorMove(screen.cursorRow(), screen.cursorColumn());
-  return floor;
-}
 
 // --- the figures ------------------------------------------------------------
 
-struct Program {
-  std::string name;
-  std::vector<std::string> argv;
-  std::string process;  // the menu's process name, to find it among the
-                        // launcher's children
-  bool ours = false;
-};
-
-// Figure name -> program name -> one value per run.
+// Figure -> program -> one value per run.
 using Samples = std::map<std::string, std::map<std::string, std::vector<double>>>;
-
-struct Fifos {
-  std::string directory, started, go;
-  int startedFd = -1;
-};
-
-Fifos MakeFifos() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "tidewarden-bench-XXXXXX")
-          .string();
-  const std::string dir = mkdtemp(pattern.data());
-  Fifos fifos{dir, dir + "/started", dir + "/go"};
-  mkfifo(fifos.started.c_str(), 0600);
-  mkfifo(fifos.go.c_str(), 0600);
-  fifos.startedFd = open(fifos.started.c_str(), O_RDONLY | O_NONBLOCK);
-  // Our own writer keeps the reading end from seeing an end of file.
-  open(fifos.started.c_str(), O_WRONLY | O_NONBLOCK);
-  return fifos;
-}
-
-const std::string kMenuShown = "Quit";
-const std::string kOurPrompt = "8]?";
-
-class Bench {
- public:
-  Bench(std::string child, Fifos fifos)
-      : child_(std::move(child)), fifos_(std::move(fifos)) {}
-
-  Samples samples;
-
-  void add(const std::string& figure, const Program& program, double value) {
-    samples[figure][program.name].push_back(value);
-  }
-
-  std::vector<std::pair<std::string, std::string>> environment() const {
-    return {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"},
-            {"COMSPEC", child_},        {"BENCH_CHILD", child_},
-            {"BENCH_STARTED", fifos_.started}, {"BENCH_GO", fifos_.go}};
-  }
-
-  // How long the harness takes to start a program that writes one byte.
-  void baseline(const std::string& figure, std::vector<std::string> argv) {
-    Pty pty(argv, environment());
-    if (!pty.settle([&] { return pty.received() > 0; }, 30)) return;
-    samples[figure]["printf"].push_back(
-        MillisecondsSince(pty.started(), pty.lastByte()));
-  }
-
-  void run(const Program& program) {
-    Pty pty(program.argv, environment());
-    const std::string marker = program.ours ? kOurPrompt : kMenuShown;
-    if (!pty.settle([&] { return pty.shows(marker); }, 80)) {
-      std::fprintf(stderr, "%s: no menu shown\n", program.name.c_str());
-      return;
-    }
-    const pid_t menu = menuProcess(pty, program);
-    add("first draw, bytes", program, pty.received());
-    add("first draw, write() calls", program, WriteCalls(menu));
-    add("start to complete first draw, ms", program,
-        MillisecondsSince(pty.started(), pty.lastByte()));
-    add("shared libraries", program, SharedLibraries(menu));
-    if (program.ours) firstDrawFloor_ = FloorOf(pty.screen());
-    long peak = PeakResidentKb(menu);
-
-    if (program.ours) {
-      add("redraw after the empty answer, bytes", program,
-          respond(pty, "\r", 0, nullptr));
-    }
-    double ms = 0;
-    const double typed = respond(pty, "5", 1, &ms);
-    add("typed character, bytes", program, typed);
-    if (typed > 0) add("key to echo, ms", program, ms);
-    add("Backspace, bytes", program, respond(pty, "\x7f", 0, nullptr));
-    if (program.ours) {
-      respond(pty, "123", 3, nullptr);
-      add("Esc clear, bytes", program, respond(pty, "\x1b", 1, &ms));
-      add("Esc to reply, ms", program, ms);
-      respond(pty, "2", 1, nullptr);
-    }
-    peak = std::max(peak, PeakResidentKb(menu));
-    childRun(pty, program, menu);
-    const pid_t again = menuProcess(pty, program);
-    peak = std::max(peak, PeakResidentKb(again));
-    add("peak resident memory, KiB", program, peak);
-    add("cursor or device queries", program, pty.queries());
-  }
-
-  const Floor& floor() const { return firstDrawFloor_; }
-
- private:
-  pid_t menuProcess(Pty& pty, const Program& program) {
-    if (program.ours) return pty.pid();
-    for (int tries = 0; tries < 100; ++tries) {
-      if (auto pid = FindProcess(pty.pid(), program.process)) return *pid;
-      pty.pump(10);
-    }
-    return pty.pid();
-  }
-
-  // The bytes sent for `keys`: waits for at least `atLeast` bytes (or a
-  // quiet spell when 0 are expected), then for the output to settle.
-  double respond(Pty& pty, std::string_view keys, std::size_t atLeast,
-                 double* ms) {
-    const std::size_t before = pty.received();
-    const auto sent = Clock::now();
-    pty.send(keys);
-    pty.settle([&] { return pty.received() >= before + atLeast; }, 60);
-    if (ms != nullptr) *ms = MillisecondsSince(sent, pty.lastByte());
-    return static_cast<double>(pty.received() - before);
-  }
-
-  // Enter at the menu: the chosen command runs; while it waits, the
-  // memory of what waits for it is read; then it ends, and the redraw is
-  // measured from there.
-  void childRun(Pty& pty, const Program& program, pid_t menu) {
-    pty.send("\r");
-    bool started = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!started && Clock::now() < deadline) {
-      pty.pump(10, fifos_.startedFd, &started);
-    }
-    if (!started) {
-      std::fprintf(stderr, "%s: the command never ran\n",
-                   program.name.c_str());
-      return;
-    }
-    char byte;
-    (void)!read(fifos_.startedFd, &byte, 1);
-    while (pty.pump(20)) {
-    }
-    const pid_t waiting = program.ours ? menu : pty.pid();
-    add("resident while a child runs, KiB", program, ResidentKb(waiting));
-    const long writesBefore = program.ours ? WriteCalls(menu) : 0;
-    const std::size_t before = pty.received();
-    const int go = open(fifos_.go.c_str(), O_WRONLY);
-    (void)!write(go, "g", 1);
-    close(go);
-    const auto ended = Clock::now();
-    const std::string marker = program.ours ? kOurPrompt : kMenuShown;
-    pty.settle(
-        [&] { return pty.received() > before && pty.shows(marker); }, 80);
-    add("redraw after a child, bytes", program, pty.received() - before);
-    add("child's end to complete redraw, ms", program,
-        MillisecondsSince(ended, pty.lastByte()));
-    const pid_t again = menuProcess(pty, program);
-    // A process's count takes in the children it has reaped: the quick
-    // command's one write is not ours.
-    add("redraw after a child, write() calls", program,
-        WriteCalls(again) - writesBefore - (program.ours ? 1 : 0));
-  }
-
-  std::string child_;
-  Fifos fifos_;
-  Floor firstDrawFloor_;
-};
-
-// --- the table ----------------------------------------------------------------
 
 struct Summary {
   double median = 0, min = 0, max = 0;
@@ -551,20 +293,18 @@ Summary Summarise(std::vector<double> values) {
 
 std::string Number(double value) {
   char text[32];
-  if (value == static_cast<long>(value) && std::abs(value) >= 10) {
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
-  } else {
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string s = text;
-    while (s.find('.') != std::string::npos &&
-           (s.back() == '0' || s.back() == '.')) {
-      const bool dot = s.back() == '.';
-      s.pop_back();
-      if (dot) break;
-    }
-    return s;
+  if (value == std::floor(value) && std::abs(value) >= 10) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
   }
-  return text;
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+    const bool dot = s.back() == '.';
+    s.pop_back();
+    if (dot) break;
+  }
+  return s;
 }
 
 std::string Cell(const Summary& s) {
@@ -573,216 +313,771 @@ std::string Cell(const Summary& s) {
   return Number(s.median) + " (" + Number(s.min) + "–" + Number(s.max) + ")";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string ours, child, printf, launchers, data;
-  int runs = 12;
-  bool withPeers = true;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--ours") ours = argv[i + 1];
-    if (option == "--child") child = argv[i + 1];
-    if (option == "--printf") printf = argv[i + 1];
-    if (option == "--launchers") launchers = argv[i + 1];
-    if (option == "--runs") runs = std::atoi(argv[i + 1]);
-    if (option == "--data") data = argv[i + 1];
-    if (option == "--peers") withPeers = std::string(argv[i + 1]) != "none";
+// What the screen checks found wrong, by the action they followed.
+struct Checks {
+  std::vector<std::string> failures;
+  void expect(bool held, const std::string& what) {
+    if (!held) failures.push_back(what);
   }
-  if (ours.empty() || child.empty() || printf.empty() || launchers.empty()) {
-    std::fprintf(stderr,
-                 "usage: pty_bench --ours PATH --child PATH --printf PATH "
-                 "--launchers DIR [--runs N] [--data FILE]\n");
-    return 2;
+  void screen(const std::string& differences, const std::string& what) {
+    if (!differences.empty()) failures.push_back(what + ": " + differences);
   }
-  signal(SIGPIPE, SIG_IGN);
+};
 
-  std::vector<Program> programs = {{"tdwarden", {ours}, "tdwarden", true}};
-  std::vector<std::string> notes;
-  for (const char* peer : {"whiptail", "dialog", "fzf", "pdmenu"}) {
-    if (!withPeers) break;
-    const std::string binary = std::string("/usr/bin/") + peer;
-    if (access(binary.c_str(), X_OK) != 0) {
-      notes.push_back(std::string(peer) + " is not installed (not in this "
-                      "distribution's archive): left out");
-      continue;
+// --- the programs -----------------------------------------------------------
+
+struct Program {
+  std::string name;
+  std::vector<std::string> menu;      // the menu alone, exec'd directly
+  std::string stdinFile;              // fzf reads its list there
+  std::vector<std::string> launcher;  // what runs the menu, a choice, and
+                                      // the menu again; empty for ours and
+                                      // pdmenu, which do so themselves
+  std::string marker;                 // text shown once the menu is drawn
+  std::string key;                    // a key it acts on at the menu
+  bool ours = false;
+  std::string binary;
+};
+
+std::vector<std::string> DialogArgs(const std::string& binary) {
+  std::vector<std::string> args = {binary, "--title", "TIDEWARDEN", "--menu",
+                                   "Make A Selection", "18", "60", "8"};
+  for (const auto& [key, label] : kItems) {
+    args.push_back(key);
+    args.push_back(label);
+  }
+  return args;
+}
+
+class Bench {
+ public:
+  Bench(std::string ours, std::string bridge, std::string child, Workspace& w)
+      : ours_(std::move(ours)), bridge_(std::move(bridge)),
+        child_(std::move(child)), w_(w) {}
+
+  Samples samples;
+  Checks checks;
+
+  void add(const std::string& figure, const std::string& program, double value) {
+    samples[figure][program].push_back(value);
+  }
+  std::vector<std::string> env(const std::string& term) const {
+    return Environment(w_, term, bridge_, child_);
+  }
+
+  // How long the harness takes to start a program that writes one byte.
+  void baseline(const std::string& printfPath) {
+    Pty pty({printfPath}, env("xterm-256color"), kSmall, true);
+    if (!pty.settle([&] { return pty.received() > 0; }, 30)) return;
+    add("harness: a static printf's start", "printf",
+        MillisecondsSince(pty.started(), pty.lastByte()));
+  }
+
+  // Ours, through every action measured, at `term` and `size`. With `all`
+  // false only the first draw and the redraw after a child.
+  void runOurs(const Program& p, const std::string& term, Size size, bool all,
+               const std::string& prefix) {
+    const TerminalForms forms = FormsOf(term);
+    const Picture menu = MenuPicture(size.rows, size.columns, forms);
+    const std::string where = term + " " + size.text() + ": ";
+    Pty pty({ours_}, env(term), size, forms.backgroundColourErase);
+    if (!pty.settle([&] { return pty.shows("8]?"); }, 80)) {
+      checks.expect(false, where + "the menu was never shown");
+      return;
     }
-    programs.push_back(
-        {peer, {"/bin/sh", launchers + "/" + peer + ".sh"}, peer, false});
-  }
-
-  const Fifos fifos = MakeFifos();
-  Bench bench(child, fifos);
-  for (int run = 0; run < runs; ++run) {
-    bench.baseline("harness: printf started directly, ms", {printf});
-    bench.baseline("harness: printf through sh, ms",
-                   {"/bin/sh", "-c", "printf x"});
-    for (const Program& program : programs) bench.run(program);
-  }
-
-  const auto median = [&](const std::string& figure, const std::string& name) {
-    return Summarise(bench.samples[figure][name]).median;
-  };
-  // Each program's own start: the harness's cost of starting a program
-  // the same way taken off.
-  for (const Program& program : programs) {
-    const double harness =
-        median(program.ours ? "harness: printf started directly, ms"
-                            : "harness: printf through sh, ms",
-               "printf");
-    for (double value :
-         bench.samples["start to complete first draw, ms"][program.name]) {
-      bench.samples["own start to complete first draw, ms"][program.name]
-          .push_back(value - harness);
+    const pid_t pid = pty.pid();
+    add(prefix + "first draw, bytes", p.name, pty.received());
+    add(prefix + "first draw, write() calls", p.name, OwnWriteCalls(pid));
+    checks.screen(ScreenDifferences(pty.screen(), menu, forms),
+                  where + "the first draw");
+    if (all) {
+      add("start to complete first draw, ms", p.name,
+          MillisecondsSince(pty.started(), pty.lastByte()));
+      add("shared libraries", p.name, SharedLibraries(pid));
+      answers(pty, p, menu, forms, where);
+    }
+    childRun(pty, p, pid, "2\r", [&] { return pty.shows("8]?"); }, prefix);
+    checks.screen(ScreenDifferences(pty.screen(), menu, forms),
+                  where + "the redraw after a child");
+    if (all) {
+      add("peak resident memory, KiB", p.name, PeakResidentKb(pid));
+      add("cursor or device queries", p.name, pty.queries());
     }
   }
-  for (const Program& program : programs) {
-    std::error_code error;
-    const auto binary = program.ours ? std::filesystem::path(ours)
-                                     : std::filesystem::path("/usr/bin") /
-                                           program.name;
-    bench.samples["binary size, KiB"][program.name].push_back(
-        static_cast<double>(std::filesystem::file_size(binary, error)) / 1024);
+
+  // A peer: its menu exec'd directly (the start, the first draw, a key),
+  // then the launcher that runs it in a loop (a child, the menu again).
+  void runPeer(const Program& p, const std::string& term, Size size, bool all,
+               const std::string& prefix) {
+    const TerminalForms forms = FormsOf(term);
+    const std::string where = p.name + " at " + term + " " + size.text() + ": ";
+    {
+      Pty pty(p.menu, env(term), size, forms.backgroundColourErase, p.stdinFile);
+      if (!pty.settle([&] { return showsMenu(pty); }, 80)) {
+        checks.expect(false, where + "the menu was never shown");
+        return;
+      }
+      add(prefix + "first draw, bytes", p.name, pty.received());
+      add(prefix + "first draw, write() calls", p.name, OwnWriteCalls(pty.pid()));
+      if (!all) return;
+      add("start to complete first draw, ms", p.name,
+          MillisecondsSince(pty.started(), pty.lastByte()));
+      add("shared libraries", p.name, SharedLibraries(pty.pid()));
+      const std::string before = screenText(pty);
+      double ms = 0;
+      const double typed = respond(pty, p.key, 1, &ms);
+      checks.expect(typed > 0 && screenText(pty) != before,
+                    where + "the key " + p.name + " acts on changed nothing");
+      add("typed character, bytes", p.name, typed);
+      if (typed > 0) add("key to echo, ms", p.name, ms);
+      if (p.name == "fzf") {
+        add("Backspace, bytes", p.name, respond(pty, "\x7f", 1, nullptr));
+        checks.expect(screenText(pty) == before,
+                      where + "Backspace did not take the key back");
+      }
+      add("peak resident memory, KiB", p.name, PeakResidentKb(pty.pid()));
+      add("cursor or device queries", p.name, pty.queries());
+    }
+    if (!all) return;
+    Pty pty(p.launcher.empty() ? p.menu : p.launcher, env(term), size,
+            forms.backgroundColourErase, p.launcher.empty() ? p.stdinFile : "");
+    if (!pty.settle([&] { return showsMenu(pty); }, 80)) {
+      checks.expect(false, where + "the launcher never showed the menu");
+      return;
+    }
+    childRun(pty, p, pty.pid(), "\r", [&] { return showsMenu(pty); }, prefix);
+    checks.expect(showsMenu(pty) && !showsMess(pty),
+                  where + "the menu was not drawn again after a child");
   }
 
-  const Floor floor = bench.floor();
-  const std::vector<std::string> figures = {
-      "first draw, bytes",
-      "first draw, write() calls",
-      "redraw after a child, bytes",
-      "redraw after a child, write() calls",
-      "redraw after the empty answer, bytes",
-      "typed character, bytes",
-      "Backspace, bytes",
-      "Esc clear, bytes",
-      "start to complete first draw, ms",
-      "own start to complete first draw, ms",
-      "child's end to complete redraw, ms",
-      "key to echo, ms",
-      "Esc to reply, ms",
-      "peak resident memory, KiB",
-      "resident while a child runs, KiB",
-      "binary size, KiB",
-      "shared libraries",
-      "cursor or device queries",
-  };
-  // Lower is better everywhere; the best peer is the one with the lowest
-  // median.
+ private:
+  static bool showsMess(Pty& pty) {
+    for (int row = 1; row <= 25; ++row) {
+      if (pty.screen().rowText(row).find_first_of("#$%") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+  static bool showsMenu(Pty& pty) {
+    for (const auto& [key, label] : kItems) {
+      if (!pty.shows(label)) return false;
+    }
+    return true;
+  }
+  // The screen's cells with their colours, to tell whether a key changed
+  // anything (a highlight that moves changes colours alone).
+  static std::string screenText(Pty& pty) {
+    std::string text;
+    VtermScreen& screen = pty.screen();
+    for (int row = 1; row <= screen.rows(); ++row) {
+      for (int column = 1; column <= screen.columns(); ++column) {
+        const ShownCell c = screen.cell(row, column);
+        text += Utf8(c.text) + "/" + std::to_string(c.foreground.index) + "," +
+                std::to_string(c.foreground.red) + "," +
+                std::to_string(c.background.index) + "," +
+                std::to_string(c.background.red) + (c.reverse ? "r" : "") + " ";
+      }
+    }
+    return text + std::to_string(screen.cursorRow()) + "," +
+           std::to_string(screen.cursorColumn());
+  }
+
+  // The menu at the prompt, with `text` typed behind it.
+  static Picture Typed(Picture picture, const std::string& text,
+                       const TerminalForms& forms) {
+    const FloorPen prompt = PenForAttribute(0x01, DepthOf(forms), forms);
+    picture.write(18, 39, text, prompt);
+    picture.cursorColumn = 39 + static_cast<int>(text.size());
+    return picture;
+  }
+
+  // The keys at our prompt: an empty answer, a digit, Backspace, three
+  // digits and Esc.
+  void answers(Pty& pty, const Program& p, const Picture& menu,
+               const TerminalForms& forms, const std::string& where) {
+    const pid_t pid = pty.pid();
+    const long consumed = OwnBytesRead(pid);
+    add("redraw after the empty answer, bytes", p.name,
+        respond(pty, "\r", 0, nullptr));
+    // No byte is the right answer only if the program took the Enter and
+    // still answers: the digit that follows must show.
+    checks.expect(OwnBytesRead(pid) > consumed,
+                  where + "the empty answer was never read");
+    checks.screen(ScreenDifferences(pty.screen(), menu, forms),
+                  where + "the empty answer");
+    double ms = 0;
+    const double typed = respond(pty, "5", 1, &ms);
+    add("typed character, bytes", p.name, typed);
+    add("key to echo, ms", p.name, ms);
+    checks.screen(ScreenDifferences(pty.screen(), Typed(menu, "5", forms), forms),
+                  where + "a typed digit");
+    add("Backspace, bytes", p.name, respond(pty, "\x7f", 1, nullptr));
+    checks.screen(ScreenDifferences(pty.screen(), menu, forms),
+                  where + "Backspace");
+    respond(pty, "123", 3, nullptr);
+    checks.screen(ScreenDifferences(pty.screen(), Typed(menu, "123", forms), forms),
+                  where + "three digits");
+    add("Esc clear, bytes", p.name, respond(pty, "\x1b", 1, &ms));
+    add("Esc to reply, ms", p.name, ms);
+    checks.screen(ScreenDifferences(pty.screen(), menu, forms),
+                  where + "the Esc clear");
+  }
+
+  // The bytes sent for `keys`: waits for at least `atLeast` bytes (or a
+  // quiet spell when 0 are expected), then for the output to settle.
+  static double respond(Pty& pty, std::string_view keys, std::size_t atLeast,
+                        double* ms) {
+    const std::size_t before = pty.received();
+    const auto sent = Clock::now();
+    pty.send(keys);
+    pty.settle([&] { return pty.received() >= before + atLeast; }, 60);
+    if (ms != nullptr) *ms = MillisecondsSince(sent, pty.lastByte());
+    return static_cast<double>(pty.received() - before);
+  }
+
+  // `keys` start the quick command; while it waits, the memory of all that
+  // waits for it is read; then it ends, and the redraw is measured from
+  // there. `menuPid` is the process whose own writes are the redraw's
+  // (for a launcher, the menu it starts again is found anew).
+  void childRun(Pty& pty, const Program& p, pid_t menuPid, std::string_view keys,
+                const std::function<bool()>& shown, const std::string& prefix) {
+    pty.send(keys);
+    bool started = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!started && Clock::now() < deadline) {
+      pty.pump(10, w_.startedFd, &started);
+    }
+    if (!started) {
+      checks.expect(false, p.name + ": the command never ran");
+      return;
+    }
+    char byte;
+    (void)!read(w_.startedFd, &byte, 1);
+    while (pty.pump(20)) {
+    }
+    if (prefix.empty()) {
+      add("resident while a child runs, the whole chain, KiB", p.name,
+          TreeResidentKb(pty.pid(), "bench_child"));
+      chains_[p.name] = TreeNames(pty.pid(), "bench_child");
+    }
+    const bool relaunched = !p.launcher.empty();
+    const long writesBefore = relaunched ? 0 : OwnWriteCalls(menuPid);
+    const std::size_t before = pty.received();
+    const int go = open(w_.go.c_str(), O_WRONLY);
+    (void)!write(go, "g", 1);
+    close(go);
+    const auto ended = Clock::now();
+    pty.settle([&] { return pty.received() > before && shown(); }, 80);
+    add(prefix + "redraw after a child, bytes", p.name, pty.received() - before);
+    if (prefix.empty()) {
+      add("child's end to complete redraw, ms", p.name,
+          MillisecondsSince(ended, pty.lastByte()));
+    }
+    const pid_t again =
+        relaunched ? FindInTree(pty.pid(), p.name).value_or(-1) : menuPid;
+    if (again > 0) {
+      add(prefix + "redraw after a child, write() calls", p.name,
+          OwnWriteCalls(again) - writesBefore);
+    }
+  }
+
+ public:
+  std::map<std::string, std::string> chains_;
+
+ private:
+  std::string ours_, bridge_, child_;
+  Workspace& w_;
+};
+
+// --- redirected input and output ------------------------------------------------
+
+// The system calls of ours with standard input a file of `turns` answers
+// and standard output a file, counted by strace; -1 when it cannot run.
+long SystemCalls(const std::string& ours, const std::string& answer, int turns,
+                 const Workspace& w) {
+  const std::string input = w.dir + "/answers";
+  {
+    std::ofstream out(input);
+    for (int i = 0; i < turns; ++i) out << answer << "\n";
+  }
+  const std::string counts = w.dir + "/counts";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input.c_str(), O_RDONLY);
+    const int out = open((w.dir + "/output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    setsid();  // no controlling terminal: the program meets files only
+    const std::string term = "TERM=xterm-256color", lang = "LANG=C.UTF-8",
+                      path = "PATH=/usr/bin:/bin", home = "HOME=" + w.home;
+    char* envp[] = {const_cast<char*>(term.c_str()), const_cast<char*>(lang.c_str()),
+                    const_cast<char*>(path.c_str()), const_cast<char*>(home.c_str()),
+                    nullptr};
+    const char* argv[] = {"/usr/bin/strace", "-f", "-c", "-o", counts.c_str(),
+                          "--", ours.c_str(), nullptr};
+    execve(argv[0], const_cast<char**>(argv), envp);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
+  std::ifstream in(counts);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" total") == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    // % time, seconds, usecs/call, calls, [errors], "total"
+    if (words.size() >= 5) return std::atol(words[3].c_str());
+  }
+  return -1;
+}
+
+// --- a window of a million cells ---------------------------------------------
+
+struct Cycles {
+  double command = -1;  // an answer that runs a command, and the redraw
+  double empty = -1;    // an empty answer, and a digit after it
+  long peakKb = -1;
+  std::string failure;
+};
+
+// The median of `times` cycles of `keys`, each until `done` holds and the
+// output has settled; `undo` after each.
+std::optional<double> TimeCycles(Pty& pty, std::string_view keys,
+                                 const std::function<bool()>& done,
+                                 std::string_view undo,
+                                 const std::function<bool()>& undone) {
+  std::vector<double> times;
+  for (int i = 0; i < 7; ++i) {
+    const std::size_t before = pty.received();
+    const auto sent = Clock::now();
+    pty.send(keys);
+    if (!pty.settle([&] { return pty.received() > before && done(); }, 40, 20000)) {
+      return std::nullopt;
+    }
+    times.push_back(MillisecondsSince(sent, pty.lastByte()));
+    if (!undo.empty()) {
+      pty.send(undo);
+      pty.settle(undone, 40, 20000);
+    }
+  }
+  return Summarise(times).median;
+}
+
+// Ours at `size`, its command a program that ends at once without a byte:
+// the time of the answer-and-redraw cycles, then the peak memory.
+Cycles AnswerCycles(const std::string& ours, std::vector<std::string> env,
+                    const std::string& quiet, Size size) {
+  Cycles result;
+  for (std::string& entry : env) {
+    if (entry.rfind("COMSPEC=", 0) == 0) entry = "COMSPEC=" + quiet;
+    if (entry.rfind("BENCH_", 0) == 0) entry = "BENCH_UNUSED=";
+  }
+  const TerminalForms forms = FormsOf("xterm-256color");
+  const Picture menu = MenuPicture(size.rows, size.columns, forms);
+  Pty pty({ours}, env, size, true);
+  if (!pty.settle([&] { return pty.shows("8]?"); }, 80, 20000)) {
+    result.failure = size.text() + ": the menu was never shown";
+    return result;
+  }
+  const auto prompt = [&] { return pty.screen().cursorRow() == 18 &&
+                                   pty.screen().cursorColumn() == 39 &&
+                                   pty.shows("8]?"); };
+  const auto digit = [&] { return pty.screen().cell(18, 39).text == U"5"; };
+  const auto noDigit = [&] { return !digit(); };
+  const std::optional<double> command = TimeCycles(pty, "2\r", prompt, "", prompt);
+  std::string differences = ScreenDifferences(pty.screen(), menu, forms);
+  const std::optional<double> empty = TimeCycles(pty, "\r5", digit, "\x7f", noDigit);
+  if (!command || !empty) {
+    result.failure = size.text() + ": an answer was never followed by the menu";
+    return result;
+  }
+  if (differences.empty()) differences = ScreenDifferences(pty.screen(), menu, forms);
+  if (!differences.empty()) result.failure = size.text() + ": " + differences;
+  result.command = *command;
+  result.empty = *empty;
+  result.peakKb = PeakResidentKb(pty.pid());
+  return result;
+}
+
+// --- the tables ------------------------------------------------------------------
+
+void PrintTable(const Samples& samples, const std::vector<Program>& programs,
+                const std::vector<std::string>& figures,
+                const std::map<std::string, double>& floors) {
   std::printf("| figure |");
   for (const Program& p : programs) std::printf(" %s |", p.name.c_str());
   std::printf(" floor | ours / best peer | ours / floor |\n|---|");
   for (std::size_t i = 0; i < programs.size() + 3; ++i) std::printf("---|");
   std::printf("\n");
   for (const std::string& figure : figures) {
+    const auto found = samples.find(figure);
+    if (found == samples.end()) continue;
     std::printf("| %s |", figure.c_str());
     std::optional<double> bestPeer;
     std::string bestName;
     for (const Program& p : programs) {
-      const Summary s = Summarise(bench.samples[figure][p.name]);
+      const auto values = found->second.find(p.name);
+      const Summary s = values == found->second.end() ? Summary{}
+                                                      : Summarise(values->second);
       std::printf(" %s |", Cell(s).c_str());
       if (!p.ours && s.any && (!bestPeer || s.median < *bestPeer)) {
         bestPeer = s.median;
         bestName = p.name;
       }
     }
-    const Summary ourSummary = Summarise(bench.samples[figure]["tdwarden"]);
-    const bool floored = figure.rfind("first draw, bytes", 0) == 0 ||
-                         figure.rfind("redraw after a child, bytes", 0) == 0;
-    std::printf(" %s |", floored ? Number(floor.total()).c_str() : "");
-    if (bestPeer && *bestPeer > 0 && ourSummary.any) {
-      std::printf(" %s (%s) |", Number(ourSummary.median / *bestPeer).c_str(),
+    const auto oursValues = found->second.find("tdwarden");
+    const Summary ours = oursValues == found->second.end()
+                             ? Summary{}
+                             : Summarise(oursValues->second);
+    const auto floor = floors.find(figure);
+    std::printf(" %s |", floor == floors.end() ? "" : Number(floor->second).c_str());
+    if (bestPeer && *bestPeer > 0 && ours.any) {
+      std::printf(" %s (%s) |", Number(ours.median / *bestPeer).c_str(),
                   bestName.c_str());
     } else {
       std::printf(" |");
     }
-    std::printf(" %s |\n",
-                floored ? Number(ourSummary.median / floor.total()).c_str()
-                        : "");
+    std::printf(" %s |\n", floor == floors.end() || !ours.any
+                               ? ""
+                               : Number(ours.median / floor->second).c_str());
   }
-  std::printf("\nFloor of the first draw: %zu B = %zu glyph bytes in %zu "
-              "runs, %zu B of cursor moves, %zu colour changes (%zu B), one "
-              "erase (%zu B).\n",
-              floor.total(), floor.glyphBytes, floor.runs, floor.moveBytes,
-              floor.colourChanges, floor.colourBytes, floor.eraseBytes);
-  std::printf("Harness: printf started directly %s ms, through sh %s ms "
-              "(medians; taken off the start times).\n",
-              Number(median("harness: printf started directly, ms", "printf"))
-                  .c_str(),
-              Number(median("harness: printf through sh, ms", "printf"))
-                  .c_str());
-  std::printf("%d runs of each program, interleaved.\n", runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string ours, bridge, child, printfPath, launchers, pdmenu, data;
+  int runs = 12;
+  std::optional<std::set<std::string>> quick;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i], value = argv[i + 1];
+    if (option == "--ours") ours = value;
+    if (option == "--bridge") bridge = value;
+    if (option == "--child") child = value;
+    if (option == "--printf") printfPath = value;
+    if (option == "--launchers") launchers = value;
+    if (option == "--pdmenu") pdmenu = value;
+    if (option == "--runs") runs = std::atoi(value.c_str());
+    if (option == "--data") data = value;
+    if (option == "--quick") {
+      quick.emplace();
+      std::istringstream names(value);
+      for (std::string name; std::getline(names, name, ',');) quick->insert(name);
+    }
+  }
+  if (ours.empty() || bridge.empty() || child.empty() || printfPath.empty() ||
+      launchers.empty()) {
+    std::fprintf(stderr,
+                 "usage: pty_bench --ours PATH --bridge PATH --child PATH "
+                 "--printf PATH --launchers DIR [--pdmenu PATH] [--runs N] "
+                 "[--data DIR] [--quick TERM,...]\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  if (quick) runs = 1;
+
+  Workspace workspace(child);
+  std::vector<Program> programs = {
+      {"tdwarden", {ours}, "", {}, "8]?", "5", true, ours}};
+  std::vector<std::string> notes;
+  const auto peer = [&](const std::string& name, const std::string& binary) {
+    if (access(binary.c_str(), X_OK) == 0) return true;
+    notes.push_back(name + " is missing (" + binary + "): left out");
+    return false;
+  };
+  if (!quick) {
+    if (peer("whiptail", "/usr/bin/whiptail")) {
+      programs.push_back({"whiptail", DialogArgs("/usr/bin/whiptail"), "",
+                          {launchers + "/dialog.sh"}, "Quit", "\x1b[B", false,
+                          "/usr/bin/whiptail"});
+      for (const std::string& a : DialogArgs("/usr/bin/whiptail")) {
+        programs.back().launcher.push_back(a);
+      }
+    }
+    if (peer("dialog", "/usr/bin/dialog")) {
+      programs.push_back({"dialog", DialogArgs("/usr/bin/dialog"), "",
+                          {launchers + "/dialog.sh"}, "Quit", "5", false,
+                          "/usr/bin/dialog"});
+      for (const std::string& a : DialogArgs("/usr/bin/dialog")) {
+        programs.back().launcher.push_back(a);
+      }
+    }
+    if (peer("fzf", "/usr/bin/fzf")) {
+      programs.push_back({"fzf", {"/usr/bin/fzf", "--prompt", "Make A Selection "},
+                          workspace.items,
+                          {launchers + "/fzf.sh", "/usr/bin/fzf", "--prompt",
+                           "Make A Selection "},
+                          "Quit", "5", false, "/usr/bin/fzf"});
+    }
+    if (pdmenu.empty()) {
+      notes.push_back("pdmenu is missing (its source, ../shared/peers/"
+                      "pdmenu-1.3.2.tar.gz, was not there to build): left out");
+    } else if (peer("pdmenu", pdmenu)) {
+      programs.push_back({"pdmenu", {pdmenu, "-c", workspace.pdmenuRc}, "", {},
+                          "Quit", "\x1b[B", false, pdmenu});
+    }
+  }
+
+  Bench bench(ours, bridge, child, workspace);
+  // The figures at xterm-256color, 80x25, round after round.
+  for (int round = 0; round < runs; ++round) {
+    for (int k = 0; k < 3; ++k) bench.baseline(printfPath);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const Program& p = programs[(i + static_cast<std::size_t>(round)) % programs.size()];
+      if (p.ours) {
+        bench.runOurs(p, "xterm-256color", kSmall, true, "");
+      } else {
+        bench.runPeer(p, "xterm-256color", kSmall, true, "");
+      }
+    }
+  }
+  // Every terminal and both sizes: the draws, against their floors.
+  const int termRuns = quick ? 1 : std::max(1, runs / 4);
+  std::map<std::string, FloorParts> floors;
+  for (const std::string& term : kTerms) {
+    for (const Size size : {kSmall, kLarge}) {
+      if (quick && size.columns != kSmall.columns) continue;
+      const std::string prefix = term + " " + size.text() + ": ";
+      const TerminalForms forms = FormsOf(term);
+      floors[prefix] = *FloorOf(MenuPicture(size.rows, size.columns, forms), forms);
+      for (int round = 0; round < termRuns; ++round) {
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+          const Program& p =
+              programs[(i + static_cast<std::size_t>(round)) % programs.size()];
+          if (p.ours) {
+            bench.runOurs(p, term, size, false, prefix);
+          } else {
+            bench.runPeer(p, term, size, false, prefix);
+          }
+        }
+      }
+    }
+  }
+  // Redirected input and output, and the largest window.
+  struct Turns {
+    std::string answer, what;
+    double perTurn = -1;
+  };
+  std::vector<Turns> turns = {{"abcdefgh,i", "`abcdefgh,i` (\"Redo from start\")"},
+                              {"", "an empty answer (the menu again)"}};
+  Cycles small, huge;
+  if (!quick) {
+    for (Turns& t : turns) {
+      const long none = SystemCalls(ours, t.answer, 0, workspace);
+      const long many = SystemCalls(ours, t.answer, 200, workspace);
+      if (none >= 0 && many >= 0) t.perTurn = static_cast<double>(many - none) / 200;
+    }
+    small = AnswerCycles(ours, bench.env("xterm-256color"), child, kSmall);
+    huge = AnswerCycles(ours, bench.env("xterm-256color"), child, kHuge);
+    for (const Cycles* c : {&small, &huge}) {
+      if (!c->failure.empty()) bench.checks.expect(false, c->failure);
+    }
+  }
+
+  Samples& samples = bench.samples;
+  const auto median = [&](const std::string& figure, const std::string& name) {
+    return Summarise(samples[figure][name]).median;
+  };
+  // Each program's own start: the harness's fastest start of a static
+  // printf taken off, so that it cannot come out below zero unless the
+  // program starts faster than a program that only writes a byte.
+  const Summary harness = Summarise(samples["harness: a static printf's start"]["printf"]);
+  for (const Program& p : programs) {
+    for (double value : samples["start to complete first draw, ms"][p.name]) {
+      samples["own start to complete first draw, ms"][p.name].push_back(value -
+                                                                       harness.min);
+    }
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(p.binary, error);
+    if (!error) {
+      samples["binary size, KiB"][p.name].push_back(static_cast<double>(bytes) / 1024);
+    }
+  }
+
+  const std::string main = "xterm-256color " + kSmall.text() + ": ";
+  const FloorParts& mainFloor = floors[main];
+  std::printf("### xterm-256color, 80x25: every figure\n\n");
+  PrintTable(samples, programs,
+             {"first draw, bytes", "first draw, write() calls",
+              "redraw after a child, bytes", "redraw after a child, write() calls",
+              "redraw after the empty answer, bytes", "typed character, bytes",
+              "Backspace, bytes", "Esc clear, bytes",
+              "start to complete first draw, ms",
+              "own start to complete first draw, ms",
+              "child's end to complete redraw, ms", "key to echo, ms",
+              "Esc to reply, ms", "peak resident memory, KiB",
+              "resident while a child runs, the whole chain, KiB",
+              "binary size, KiB", "shared libraries", "cursor or device queries"},
+             {{"first draw, bytes", mainFloor.total()},
+              {"redraw after a child, bytes", mainFloor.total()}});
+  // The per-terminal figures are kept under the terminal's prefix; the
+  // first table's draws are those at xterm-256color.
+  std::printf("\nThe processes that wait while a child runs: ");
+  for (const Program& p : programs) {
+    std::printf("%s: %s; ", p.name.c_str(),
+                bench.chains_.count(p.name) ? bench.chains_[p.name].c_str() : "–");
+  }
+  std::printf("\nHarness: a static printf exec'd directly, fastest of %zu: %s ms "
+              "(taken off the start times for \"own start\").\n",
+              samples["harness: a static printf's start"]["printf"].size(),
+              Number(harness.min).c_str());
+  std::printf("%d rounds, the programs' order rotating each round.\n", runs);
+
+  std::printf("\n### Every terminal: the first draw and the redraw after a child\n\n");
+  std::printf("| TERM | size | ours, first draw (writes) | ours, redraw after a "
+              "child (writes) | floor | ours / floor | best peer, first draw |\n"
+              "|---|---|---|---|---|---|---|\n");
+  struct TermTarget {
+    std::string term, size;
+    bool met;
+  };
+  std::vector<TermTarget> termTargets;
+  std::ofstream chart;
+  if (!data.empty()) chart.open(data + "/terms.dat");
+  for (const std::string& term : kTerms) {
+    for (const Size size : {kSmall, kLarge}) {
+      const std::string prefix = term + " " + size.text() + ": ";
+      if (!floors.count(prefix)) continue;
+      const FloorParts& floor = floors[prefix];
+      const Summary first = Summarise(samples[prefix + "first draw, bytes"]["tdwarden"]);
+      const Summary firstWrites =
+          Summarise(samples[prefix + "first draw, write() calls"]["tdwarden"]);
+      const Summary redraw =
+          Summarise(samples[prefix + "redraw after a child, bytes"]["tdwarden"]);
+      const Summary redrawWrites =
+          Summarise(samples[prefix + "redraw after a child, write() calls"]["tdwarden"]);
+      std::optional<double> best;
+      std::string bestName;
+      for (const Program& p : programs) {
+        const Summary s = Summarise(samples[prefix + "first draw, bytes"][p.name]);
+        if (!p.ours && s.any && (!best || s.median < *best)) {
+          best = s.median;
+          bestName = p.name;
+        }
+      }
+      const double worst = std::max(first.max, redraw.max);
+      std::printf("| %s | %s | %s (%s) | %s (%s) | %d | %s | %s |\n", term.c_str(),
+                  size.text().c_str(), Cell(first).c_str(), Cell(firstWrites).c_str(),
+                  Cell(redraw).c_str(), Cell(redrawWrites).c_str(), floor.total(),
+                  first.any ? Number(worst / floor.total()).c_str() : "–",
+                  best ? (Number(*best) + " (" + bestName + ")").c_str() : "–");
+      termTargets.push_back(
+          {term, size.text(),
+           first.any && redraw.any && worst <= 1.10 * floor.total() &&
+               firstWrites.max == 1 && redrawWrites.max == 1});
+      if (chart.is_open() && size.columns == kSmall.columns) {
+        chart << term << ' ' << first.median << ' ' << floor.total() << ' '
+              << (best ? *best : 0) << '\n';
+      }
+    }
+  }
+  std::printf("\nThe floors: modes + colour changes + glyphs, moves and erases, "
+              "in bytes: ");
+  for (const auto& [prefix, floor] : floors) {
+    std::printf("%s%d + %d + %d; ", prefix.c_str(), floor.modes, floor.colour,
+                floor.draw);
+  }
+  std::printf("\n");
+
+  if (!quick) {
+    std::printf("\n### Redirected input and output\n\n");
+    std::printf("| 200 turns of | system calls a turn |\n|---|---|\n");
+    for (const Turns& t : turns) {
+      std::printf("| %s | %s |\n", t.what.c_str(),
+                  t.perTurn < 0 ? "– (strace did not run)" : Number(t.perTurn).c_str());
+    }
+    std::printf("\n### A window of 1023x1023\n\n");
+    std::printf("| | 80x25 | 1023x1023 |\n|---|---|---|\n");
+    std::printf("| an answer that runs a command, and the redraw after it, ms | %s | %s |\n",
+                Number(small.command).c_str(), Number(huge.command).c_str());
+    std::printf("| an empty answer, and a digit after it, ms | %s | %s |\n",
+                Number(small.empty).c_str(), Number(huge.empty).c_str());
+    std::printf("| peak resident memory, KiB | %ld | %ld |\n", small.peakKb,
+                huge.peakKb);
+  }
+  std::printf("\n");
   for (const std::string& note : notes) std::printf("Note: %s.\n", note.c_str());
 
-  // The targets, from the same run.
-  const auto ours_ = [&](const std::string& figure) {
-    return Summarise(bench.samples[figure]["tdwarden"]);
-  };
+  // The targets, from this run.
   struct Target {
     std::string what;
     bool met;
   };
-  const double limit = 1.10 * static_cast<double>(floor.total());
-  std::vector<Target> targets = {
-      {"first draw at most 1.10x the floor, in one write",
-       ours_("first draw, bytes").max <= limit &&
-           ours_("first draw, write() calls").max == 1},
-      {"redraw after a child at most 1.10x the floor, in one write",
-       ours_("redraw after a child, bytes").max <= limit &&
-           ours_("redraw after a child, write() calls").max == 1},
-      {"redraw after the empty answer 0 B",
-       ours_("redraw after the empty answer, bytes").max == 0},
-      {"a typed character its glyph's byte alone",
-       ours_("typed character, bytes").max == 1},
-      {"Backspace at most 3 B", ours_("Backspace, bytes").max <= 3},
-      {"the Esc clear at most 12 B", ours_("Esc clear, bytes").max <= 12},
-      {"no cursor or device query on the menu's usual path",
-       ours_("cursor or device queries").max == 0},
+  const auto oursOf = [&](const std::string& figure) {
+    return Summarise(samples[figure]["tdwarden"]);
   };
-  // Memory and time depend on how the program was built and linked; they
-  // are judged with the peers, on the release build.
-  if (withPeers) {
+  std::vector<Target> targets;
+  for (const TermTarget& t : termTargets) {
+    if (quick && t.term != "xterm-256color" && !quick->count(t.term)) continue;
+    targets.push_back({"first draw and redraw after a child at most 1.10x the "
+                       "floor, one write each: " + t.term + " " + t.size,
+                       t.met});
+  }
+  targets.push_back({"redraw after the empty answer 0 B",
+                     oursOf("redraw after the empty answer, bytes").max == 0});
+  targets.push_back({"a typed character its glyph's byte alone",
+                     oursOf("typed character, bytes").max == 1});
+  targets.push_back({"Backspace at most 3 B", oursOf("Backspace, bytes").max <= 3});
+  targets.push_back({"the Esc clear at most 12 B", oursOf("Esc clear, bytes").max <= 12});
+  targets.push_back({"no cursor or device query on the menu's usual path",
+                     oursOf("cursor or device queries").max == 0});
+  if (!quick) {
+    for (const Turns& t : turns) {
+      targets.push_back({"at most 10 system calls a turn, redirected, for " + t.what,
+                         t.perTurn >= 0 && t.perTurn <= 10});
+    }
+    targets.push_back({"an answer and redraw at 1023x1023 within 3x the time at 80x25",
+                       small.command > 0 && huge.command > 0 &&
+                           huge.command <= 3 * small.command});
+    targets.push_back({"peak memory at 1023x1023 at most 4 MB (4,096 KiB)",
+                       huge.peakKb > 0 && huge.peakKb <= 4096});
     // 1.0 MB as the figures the target came with count it (dialog's
     // 3,280 KiB given as 3.2 MB): 1,024 KiB.
+    targets.push_back({"peak resident memory at most 1.0 MB (1,024 KiB)",
+                       oursOf("peak resident memory, KiB").max <= 1024});
     targets.push_back(
-        {"peak resident memory at most 1.0 MB (1,024 KiB), also while a "
-         "child runs",
-         ours_("peak resident memory, KiB").max <= 1024 &&
-             ours_("resident while a child runs, KiB").max <= 1024});
+        {"the whole chain while a child runs at most 1.0 MB (1,024 KiB)",
+         oursOf("resident while a child runs, the whole chain, KiB").max <= 1024});
+    // Each program's fastest round: the start least disturbed by the
+    // machine's other work.
+    const auto fastestStart = [&](const std::string& name) {
+      return Summarise(samples["own start to complete first draw, ms"][name]).min;
+    };
     std::optional<double> fastest;
     for (const Program& p : programs) {
       if (p.ours) continue;
-      const double start =
-          median("own start to complete first draw, ms", p.name);
+      const double start = fastestStart(p.name);
       if (!fastest || start < *fastest) fastest = start;
     }
-    targets.push_back(
-        {"own start at most 0.5x the fastest peer's",
-         fastest && ours_("own start to complete first draw, ms").median <=
-                        0.5 * *fastest});
+    targets.push_back({"own start at most 0.5x the fastest peer's (each program's "
+                       "fastest round)",
+                       fastest && fastestStart("tdwarden") <= 0.5 * *fastest});
   }
-  unlink(fifos.started.c_str());
-  unlink(fifos.go.c_str());
-  rmdir(fifos.directory.c_str());
+  targets.push_back({"every screen checked after each action shows what it must",
+                     bench.checks.failures.empty()});
 
   bool allMet = true;
-  std::printf("\nTargets:\n");
+  std::printf("Targets:\n");
   for (const Target& t : targets) {
     std::printf("- %s: %s\n", t.what.c_str(), t.met ? "met" : "NOT MET");
     allMet = allMet && t.met;
   }
+  if (!bench.checks.failures.empty()) {
+    std::printf("\nWhat the screen checks found:\n");
+    for (const std::string& f : bench.checks.failures) std::printf("- %s\n", f.c_str());
+  }
 
   if (!data.empty()) {
-    // For the chart: name, first draw bytes, redraw bytes, start to
-    // complete first draw in ms (harness included).
-    std::ofstream out(data);
+    // For the chart: name, first draw bytes, redraw bytes, own start in ms.
+    std::ofstream out(data + "/programs.dat");
     for (const Program& p : programs) {
       out << p.name << ' ' << median("first draw, bytes", p.name) << ' '
           << median("redraw after a child, bytes", p.name) << ' '
-          << median("start to complete first draw, ms", p.name) << '\n';
+          << median("own start to complete first draw, ms", p.name) << '\n';
     }
-    out << "floor " << floor.total() << ' ' << floor.total() << " 0\n";
-    out << "printf 0 0 "
-        << median("harness: printf started directly, ms", "printf") << '\n';
   }
   return allMet ? 0 : 1;
 }

@@ -3,12 +3,16 @@
 # a flat image. Used for the menu itself and for the tests' small DOS helpers.
 #
 #   add_dos_program(<target> OUTPUT <path/NAME.COM> SOURCES <files...>
-#                   [INCLUDES <dirs...>] [STACK <bytes>] [LIMIT <bytes>])
+#                   [INCLUDES <dirs...>] [STACK <bytes>] [LIMIT <bytes>]
+#                   [MEMORY_LIMIT <bytes>])
 #
 # Sources are C++ (.cpp) or assembly with the C preprocessor (.S). Every
 # program needs an entry: src/platform/dos/start.S provides _start, which
 # checks for a 386, zeroes .bss, sets the stack and calls dosMain(). LIMIT
-# fails the build when the image grows past that many bytes.
+# fails the build when the file grows past that many bytes, MEMORY_LIMIT
+# when the memory it needs (program segment prefix, image, .bss and stack:
+# what it keeps while a child runs) does. Built with link-time
+# optimisation: the whole program is compiled as one at the link.
 
 # The flags below are g++'s: a project built with another compiler still
 # builds its DOS programs with the machine's g++.
@@ -26,7 +30,7 @@ set(DOS_TARGET_FLAGS -m16 -march=i386)
 # headers ask for gnu/stubs-32.h, which a 64-bit system may lack: the empty
 # one in dos-stubs/ stands in, since nothing of the C library is used.
 set(DOS_CXX_FLAGS
-    -std=c++20 ${DOS_TARGET_FLAGS} -Os -ffreestanding ${CORE_CXX_FLAGS}
+    -std=c++20 ${DOS_TARGET_FLAGS} -Os -flto -ffreestanding ${CORE_CXX_FLAGS}
     -fno-pie -fno-asynchronous-unwind-tables -fno-threadsafe-statics
     -fno-stack-protector -ffunction-sections -fdata-sections
     --param=min-pagesize=0 -fno-tree-loop-distribute-patterns
@@ -35,7 +39,7 @@ set(DOS_CXX_FLAGS
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 function(add_dos_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 DOS "" "OUTPUT;STACK;LIMIT"
+  cmake_parse_arguments(PARSE_ARGV 1 DOS "" "OUTPUT;STACK;LIMIT;MEMORY_LIMIT"
                         "SOURCES;INCLUDES")
   if(NOT DOS_STACK)
     set(DOS_STACK 4096)
@@ -64,19 +68,23 @@ function(add_dos_program target)
   endforeach()
   get_filename_component(outdir ${DOS_OUTPUT} DIRECTORY)
   set(elf ${objdir}/${target}.elf)
+  set(map ${objdir}/${target}.map)
   set(check "")
-  if(DOS_LIMIT)
+  if(DOS_LIMIT OR DOS_MEMORY_LIMIT)
     set(check COMMAND ${CMAKE_COMMAND} -DFILE=${DOS_OUTPUT} -DLIMIT=${DOS_LIMIT}
+              -DMAP=${map} -DMEMORY_LIMIT=${DOS_MEMORY_LIMIT}
               -P ${CMAKE_SOURCE_DIR}/cmake/dos-size-limit.cmake)
   endif()
   add_custom_command(
     OUTPUT ${DOS_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
-    COMMAND ${DOS_CXX} ${DOS_TARGET_FLAGS} -nostdlib -no-pie -static
+    COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -nostdlib -no-pie -static
             -Wl,--nmagic,--gc-sections,--build-id=none,--no-warn-rwx-segments
-            -Wl,-T,${DOS_LINKER_SCRIPT}
+            # Before the script, whose DEFINED(__stack_size) sees only
+            # what came before it.
             -Wl,--defsym=__stack_size=${DOS_STACK}
-            -Wl,-Map,${objdir}/${target}.map -o ${elf} ${objects}
+            -Wl,-T,${DOS_LINKER_SCRIPT}
+            -Wl,-Map,${map} -o ${elf} ${objects}
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${DOS_OUTPUT}
     ${check}
     DEPENDS ${objects} ${DOS_LINKER_SCRIPT}

@@ -1,7 +1,7 @@
 #!/bin/sh
-# fzf as a launcher: the menu, the chosen command, the menu again.
-. "$(dirname "$0")/common.sh"
-while choice=$(items | paste -d ' ' - - | fzf --prompt "Make A Selection "); do
+# fzf as a launcher, as a user would write one: the menu (the command line
+# given, the items from $BENCH_ITEMS), the chosen command, the menu again.
+while choice=$("$@" <"$BENCH_ITEMS"); do
   [ "${choice%% *}" = 8 ] && break
   "$BENCH_CHILD"
 done

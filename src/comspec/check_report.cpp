@@ -157,6 +157,13 @@ class Report {
                "writes one)\n";
     for (const std::string& hidden : file_.location.hidden)
       text_ += "Hidden by it, so not read: " + Visible(hidden) + "\n";
+    const std::optional<std::string> named =
+        probes_.environment ? probes_.environment("TDWARDEN_LOG")
+                            : std::nullopt;
+    if (named && !named->empty())
+      text_ += "Log: " + Visible(*named) + " (TDWARDEN_LOG)\n";
+    else if (commands_.settings.log())
+      text_ += "Log: " + Visible(*commands_.settings.log()) + "\n";
     text_ += "\n";
   }
 
@@ -164,14 +171,29 @@ class Report {
   bool menuLine(const MenuLine& menu) {
     text_ += std::string(1, menu.choice) + "  " + std::string(menu.line) +
              "\n";
+    switch (commands_.settings.pauseFor(menu.line)) {
+      case PauseRule::Always:
+        text_ += "   waits for Enter after every run ([pause] always)\n";
+        break;
+      case PauseRule::Never:
+        text_ += "   never waits for Enter ([pause] never)\n";
+        break;
+      case PauseRule::OnFailure:
+        break;
+    }
     if (const Mapping* mapping = commands_.find(menu.line))
       return unixSide(*mapping);
     const std::variant<DriveProgram, DriveMiss> found =
         FindDriveProgram(commands_, menu.line);
     if (const DriveProgram* program = std::get_if<DriveProgram>(&found)) {
       text_ += "   runs in DOSBox: " + Visible(program->file) + "\n";
-      if (probes_.findOnPath("dosbox")) return true;
-      text_ += "   but DOSBox is not installed (dosbox is not on PATH)\n";
+      if (!probes_.findOnPath("dosbox")) {
+        text_ += "   but DOSBox is not installed (dosbox is not on PATH)\n";
+        return false;
+      }
+      if (probes_.haveDisplay) return true;
+      text_ += "   but DOSBox has no display here (DISPLAY, WAYLAND_DISPLAY "
+               "and SDL_VIDEODRIVER are unset)\n";
       return false;
     }
     std::string why = whyNotMapped(menu.line);

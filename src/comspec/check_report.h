@@ -21,6 +21,8 @@ struct CheckProbes {
   // Whether a folder is there.
   std::function<bool(const std::string& path)> isFolder;
   Environment environment;  // HOME, for a program named "~/..."
+  // Whether DOSBox has a display to open its window on.
+  bool haveDisplay = true;
 };
 
 // What the file gave: its commands, or the message of why it is not read

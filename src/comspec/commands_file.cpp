@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "comspec/dos_names.h"
 #include "comspec/menu_lines.h"
@@ -18,13 +19,23 @@ constexpr std::string_view kHeader =
     "#\n"
     "# One mapping a line:  DOS command line = Unix command line\n"
     "# The DOS side is compared as DOS compares it (either case, the blanks\n"
-    "# around it not counted); the Unix side runs through /bin/sh -c on the\n"
-    "# menu's terminal. A line with nothing on the right is not mapped yet.\n"
+    "# around it not counted); the Unix side runs on the menu's terminal,\n"
+    "# through /bin/sh -c when it needs a shell. A line with nothing on the\n"
+    "# right is not mapped yet.\n"
     "#\n"
     "# A drive line names the folder that stands for a DOS drive. A command\n"
     "# line that no mapping runs, whose program is in that folder, runs in\n"
     "# DOSBox with the folder as the drive:\n"
     "# C: = ~/tg-drive\n"
+    "#\n"
+    "# After a run that fails the bridge shows how it ended and waits for\n"
+    "# Enter. [pause] chooses when it waits: on-failure, always or never,\n"
+    "# for every line or for one:\n"
+    "# [pause] = always\n"
+    "# [pause] C:\\TG\\TGNODE.EXE = never\n"
+    "# [log] names a file that gets a line for every run (TDWARDEN_LOG, when\n"
+    "# set, is used instead):\n"
+    "# [log] = ~/tdwarden.log\n"
     "\n";
 
 bool IsDriveName(std::string_view text) {
@@ -55,8 +66,7 @@ struct Expanded {
 Expanded ExpandTilde(std::string_view written, const FolderContext& context) {
   const std::size_t slash = written.find('/');
   if (slash != 1 && written.size() != 1)
-    return {"", "\"~user\" is not expanded in a drive's folder: write the "
-                "folder in full"};
+    return {"", "\"~user\" is not expanded here: write the path in full"};
   std::optional<std::string> home;
   if (context.environment) home = context.environment("HOME");
   if (!home || home->empty()) return {"", "\"~\" but HOME is not set"};
@@ -80,7 +90,7 @@ Expanded ExpandVariables(std::string_view text, const FolderContext& context) {
                              "_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu"
                              "vwxyz0123456789") == std::string::npos;
       if (!plain)
-        return {"", "only $NAME and ${NAME} are expanded in a drive's folder"};
+        return {"", "only $NAME and ${NAME} are expanded here"};
       text.remove_prefix(close + 1);
     } else if (!text.empty() && IsNameStart(text.front())) {
       std::size_t length = 1;
@@ -162,6 +172,7 @@ class CommandsBuilder {
   void add(std::string_view line, int number) {
     if (line.find('\0') != std::string_view::npos)
       return error(number, "a NUL byte in the line");
+    if (IsSettingLine(line)) return addSetting(line, number);
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
       return error(number,
@@ -202,6 +213,29 @@ class CommandsBuilder {
     entry = Commands::Entry{commands_.drives.size(), false};
     commands_.drives.push_back(
         {letter, expanded.folder, number, std::string(written)});
+  }
+
+  void addSetting(std::string_view line, int number) {
+    std::variant<SettingLine, std::string> read = ReadSettingLine(line);
+    if (const std::string* why = std::get_if<std::string>(&read))
+      return error(number, *why);
+    SettingLine& setting = std::get<SettingLine>(read);
+    setting.value = std::string(WithoutComment(setting.value));
+    std::optional<std::string> why;
+    if (setting.name == SettingLine::Name::Pause) {
+      why = commands_.settings.setPause(setting, number);
+    } else if (!setting.dosLine.empty()) {
+      why = "[log] is for every line: nothing goes between it and \"=\"";
+    } else if (setting.value.empty()) {
+      why = "[log] names no file";
+    } else {
+      // Named as a drive's folder is, "~" and variables expanded.
+      const Expanded expanded = ExpandFolder(setting.value, context_);
+      why = expanded.error.empty()
+                ? commands_.settings.setLog(expanded.folder, number)
+                : expanded.error;
+    }
+    if (why) error(number, std::move(*why));
   }
 
   void addMapping(std::string_view dos, std::string_view unix, int number) {
@@ -358,6 +392,9 @@ std::string InitialCommandsText(const Commands* copied,
     if (copied->drive(drive.letter) == &drive)
       text += "\n" + std::string(1, drive.letter) + ": = " +
               CopiedFolder(drive) + "\n";
+  const std::vector<std::string> settings = copied->settings.lines();
+  if (!settings.empty()) text += "\n";
+  for (const std::string& setting : settings) text += setting + "\n";
   return text;
 }
 

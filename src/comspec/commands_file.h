@@ -1,9 +1,10 @@
 // The commands file: which Unix command stands for each DOS command line,
-// and which folder stands for each DOS drive.
+// which folder stands for each DOS drive, and how lines are run.
 //
 //   # a comment
 //   C:\TG\TG.BAT = cd ~/tg && ./tg.sh
 //   C: = ~/tg-drive
+//   [pause] = always
 #pragma once
 
 #include <array>
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "comspec/run_settings.h"
 
 namespace comspec {
 
@@ -41,6 +44,7 @@ struct Commands {
   // In the file's order; a line left empty is kept, to be told about.
   std::vector<Mapping> mappings;
   std::vector<DriveFolder> drives;
+  RunSettings settings;
   // The first kErrorsKept of the lines not used; errorCount counts them all.
   static constexpr std::size_t kErrorsKept = 100;
   std::vector<ParseError> errors;
@@ -101,7 +105,8 @@ std::optional<std::string> UserCommandsPath(const Environment& environment);
 
 // What `--init` writes: every command line the menu runs, with what
 // `copied` maps it to (nothing when there is no such file), then the other
-// mappings and drives of `copied`, which was read from `copiedFrom`.
+// mappings, drives and settings of `copied`, which was read from
+// `copiedFrom`.
 std::string InitialCommandsText(const Commands* copied = nullptr,
                                 std::string_view copiedFrom = {});
 

@@ -67,9 +67,8 @@ std::optional<int> SettingsPipe(std::string_view settings) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
   // Far less than a pipe holds: written whole before DOSBox starts.
-  const bool written =
-      write(ends[1], settings.data(), settings.size()) ==
-      static_cast<ssize_t>(settings.size());
+  const bool written = write(ends[1], settings.data(), settings.size()) ==
+                       static_cast<ssize_t>(settings.size());
   close(ends[1]);
   if (!written || fcntl(ends[0], F_SETFD, 0) != 0) {
     close(ends[0]);

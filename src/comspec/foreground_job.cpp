@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,8 +152,8 @@ StartState TakeStartState() {
   sigaction(SIGQUIT, nullptr, &start.quit);
   sigaction(SIGTERM, nullptr, &start.terminate);
   sigaction(SIGHUP, nullptr, &start.hangUp);
-  start.terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO,
-                                                     &start.settings) == 0;
+  start.terminal =
+      isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &start.settings) == 0;
   if (start.terminal) start.foreground = tcgetpgrp(STDIN_FILENO);
   start.inputFlags = fcntl(STDIN_FILENO, F_GETFL);
   start.errorFlags = fcntl(STDERR_FILENO, F_GETFL);
@@ -174,9 +175,9 @@ ForegroundRun RunInForeground(const ChildCommand& command,
 
   Spawn spawn;
   pid_t child = 0;
-  const int error =
-      spawn.configure(start, command.output) ? spawn.start(command, child)
-                                             : ENOMEM;
+  const int error = spawn.configure(start, command.output)
+                        ? spawn.start(command, child)
+                        : ENOMEM;
   if (error != 0) {
     PutBack(start);
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -230,11 +231,15 @@ void TakeTerminalBack(const StartState& start) {
 }
 
 void EndBySignal(int signal) {
+  // A core of the bridge's own would tell nothing; a core pattern that is a
+  // pipe takes one even at a limit of 0, but never of a process that may
+  // not be dumped.
   struct rlimit core {};
   if (getrlimit(RLIMIT_CORE, &core) == 0) {
     core.rlim_cur = 0;
     setrlimit(RLIMIT_CORE, &core);
   }
+  prctl(PR_SET_DUMPABLE, 0);
   SetHandler(signal, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);

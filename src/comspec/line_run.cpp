@@ -107,8 +107,8 @@ int RunPlanned(RunPlan plan, const RunRules& rules, int output) {
 
 int RunUnixSide(std::string_view dosLine, const std::string& unixLine,
                 const RunRules& rules) {
-  RunPlan plan{std::string(TrimBlanks(dosLine)), unixLine,
-               ShellCommand(unixLine), {}};
+  RunPlan plan{
+      std::string(TrimBlanks(dosLine)), unixLine, ShellCommand(unixLine), {}};
   if (std::optional<std::vector<std::string>> words =
           PlainCommandWords(unixLine)) {
     plan.command = {words->front(), *words, {}, -1};
@@ -139,9 +139,16 @@ int RunInDosbox(std::string_view dosLine, const std::string& dosbox,
   // server would leave its files in the user's home.
   if (getenv("SDL_AUDIODRIVER") == nullptr)
     command.environment.push_back("SDL_AUDIODRIVER=dummy");
-  RunPlan plan{std::string(TrimBlanks(dosLine)), "dosbox " + program.file,
-               std::move(command), {}};
-  const int status = RunPlanned(std::move(plan), rules, quiet);
+  RunPlan plan{std::string(TrimBlanks(dosLine)),
+               "dosbox " + program.file,
+               std::move(command),
+               {}};
+  // The DOS program's own screen is kept up inside DOSBox, as the rule
+  // says; the terminal waits only when DOSBox itself fails.
+  RunRules onTheTerminal = rules;
+  if (rules.pause == PauseRule::Always)
+    onTheTerminal.pause = PauseRule::OnFailure;
+  const int status = RunPlanned(std::move(plan), onTheTerminal, quiet);
   close(*settings);
   close(quiet);
   return status;

@@ -90,7 +90,7 @@ int Exec(const std::string& path, const std::vector<std::string>& arguments) {
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(path.c_str(), argv.data());
-  return Fail("cannot start " + path + ": " + strerror(errno) + "\n",
+  return Fail("cannot start " + Visible(path) + ": " + strerror(errno) + "\n",
               kCannotRun);
 }
 
@@ -198,9 +198,7 @@ int RunOnDrive(const std::string& line, const CommandsLocation& location,
 }
 
 RunRules RulesFor(const Commands& commands, const std::string& line) {
-  (void)commands;
-  (void)line;
-  RunRules rules;
+  RunRules rules{commands.settings.pauseFor(line), commands.settings.log()};
   if (std::optional<std::string> log = Variable("TDWARDEN_LOG");
       log && !log->empty())
     rules.log = std::move(log);
@@ -290,7 +288,9 @@ int Check() {
         return Is(program, S_IFREG) && access(program.c_str(), X_OK) == 0;
       },
       [](const std::string& folder) { return Is(folder, S_IFDIR); },
-      Variable};
+      Variable,
+      HaveDisplay(Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
+                  Variable("SDL_VIDEODRIVER"))};
   const CheckReport report = CheckCommands(file, probes);
   std::cout << report.text;
   return report.everyLineRuns ? 0 : 1;

@@ -13,8 +13,8 @@ namespace {
 // list is kept whole so that it reads as what it is.
 constexpr std::string_view kShellOwnWords[] = {
     // POSIX special built-ins
-    ".", ":", "break", "continue", "eval", "exec", "exit", "export",
-    "readonly", "return", "set", "shift", "times", "trap", "unset",
+    ".", ":", "break", "continue", "eval", "exec", "exit", "export", "readonly",
+    "return", "set", "shift", "times", "trap", "unset",
     // POSIX regular built-ins
     "alias", "bg", "cd", "command", "false", "fc", "fg", "getopts", "hash",
     "jobs", "kill", "newgrp", "pwd", "read", "true", "type", "ulimit", "umask",
@@ -25,9 +25,9 @@ constexpr std::string_view kShellOwnWords[] = {
     "readarray", "dirs", "popd", "pushd", "disown", "suspend", "caller",
     "compgen", "complete", "compopt", "bind", "history",
     // reserved words
-    "if", "then", "else", "elif", "fi", "case", "esac", "for", "while",
-    "until", "do", "done", "in", "function", "select", "time", "coproc", "!",
-    "{", "}", "[[", "]]"};
+    "if", "then", "else", "elif", "fi", "case", "esac", "for", "while", "until",
+    "do", "done", "in", "function", "select", "time", "coproc", "!", "{", "}",
+    "[[", "]]"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

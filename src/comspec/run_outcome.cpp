@@ -15,8 +15,8 @@ namespace {
 std::string SignalText(int signal) {
   const char* abbreviation = sigabbrev_np(signal);
   const char* description = strsignal(signal);
-  std::string text = abbreviation ? "SIG" + std::string(abbreviation)
-                                  : std::to_string(signal);
+  std::string text =
+      abbreviation ? "SIG" + std::string(abbreviation) : std::to_string(signal);
   if (description != nullptr) text += " (" + std::string(description) + ")";
   return text;
 }
@@ -85,9 +85,8 @@ std::string StatusLine(std::string_view dosLine, std::string_view ran,
       return dos + " ran " + what + ", which was ended by " +
              OutcomeText(outcome) + ".\n";
     case RunOutcome::End::NotStarted:
-      return dos + " could not start " + what + ": " +
-             strerror(outcome.code) + " (status " +
-             std::to_string(outcome.status()) + ").\n";
+      return dos + " could not start " + what + ": " + strerror(outcome.code) +
+             " (status " + std::to_string(outcome.status()) + ").\n";
   }
   return {};
 }

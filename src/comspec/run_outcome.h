@@ -5,14 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace comspec {
+#include "comspec/run_settings.h"
 
-// When the bridge stops after a run so that its output can be read.
-enum class PauseRule {
-  OnFailure,  // a status other than 0, a signal, or a program that cannot start
-  Always,
-  Never,
-};
+namespace comspec {
 
 struct RunOutcome {
   enum class End {

@@ -7,14 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/lifecycle.h"
+#include "menu/code_segment.h"
+#include "services/error_code.h"
 
 struct Services;
-
-// The menu's code segment. Each call of a step that can fail has its own
-// offset in it, shown in an error report: the menu screen's from 0010h, the
-// farewell screen's from 0110h, the choices' and the cycle's from 0200h.
-inline constexpr std::uint16_t kMenuCodeSegment = 0x1000;
 
 struct MenuChoice {
   std::string_view key;

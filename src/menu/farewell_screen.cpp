@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "menu/code_segment.h"
 #include "services/services.h"
 
 namespace {
@@ -22,23 +23,23 @@ void blankLines(Console& console, int count) {
 
 }  // namespace
 
-// Segment 1000h like the menu screen; offsets from 0110h on.
+// Offsets in the menu's code from 0110h on.
 void FarewellScreen(Services& services) {
   Console& console = services.console;
-  console.setColour({0x1000, 0x0110}, 14, 0);
+  console.setColour({kMenuCodeSegment, 0x0110}, 14, 0);
   console.clearScreen();
   blankLines(console, 4);
   console.writeLine(kTitle);
   blankLines(console, 1);
-  console.setColour({0x1000, 0x0120}, 31, 0);
+  console.setColour({kMenuCodeSegment, 0x0120}, 31, 0);
   console.writeLine(kCredit);
   blankLines(console, 2);
-  console.setColour({0x1000, 0x0130}, 1, 0);
+  console.setColour({kMenuCodeSegment, 0x0130}, 1, 0);
   console.writeLine(kAuthor);
   blankLines(console, 1);
-  console.setColour({0x1000, 0x0140}, 2, 0);
+  console.setColour({kMenuCodeSegment, 0x0140}, 2, 0);
   console.writeLine(kDocumentation);
   blankLines(console, 1);
-  console.setColour({0x1000, 0x0150}, 7, 0);
+  console.setColour({kMenuCodeSegment, 0x0150}, 7, 0);
   services.lifecycle.EndProgram();
 }

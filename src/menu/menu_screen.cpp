@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "menu/code_segment.h"
 #include "services/services.h"
 
 namespace {
@@ -31,20 +32,20 @@ void blankLines(Console& console, int count) {
 
 }  // namespace
 
-// The menu's code is segment 1000h; each set colour has its own offset.
+// Each set colour has its own offset in the menu's code.
 void MenuScreen(Services& services) {
   Console& console = services.console;
-  console.setColour({0x1000, 0x0010}, 14, 0);
+  console.setColour({kMenuCodeSegment, 0x0010}, 14, 0);
   console.clearScreen();
   blankLines(console, 3);
   console.writeLine(kTitle);
   blankLines(console, 2);
-  console.setColour({0x1000, 0x0020}, 31, 0);
+  console.setColour({kMenuCodeSegment, 0x0020}, 31, 0);
   console.writeLine(kCredit);
   blankLines(console, 1);
-  console.setColour({0x1000, 0x0030}, 3, 0);
+  console.setColour({kMenuCodeSegment, 0x0030}, 3, 0);
   for (std::string_view line : kChoiceLines) console.writeLine(line);
   blankLines(console, 1);
-  console.setColour({0x1000, 0x0040}, 1, 0);
+  console.setColour({kMenuCodeSegment, 0x0040}, 1, 0);
   console.writeText(kPrompt);
 }

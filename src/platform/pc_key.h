@@ -13,6 +13,11 @@ struct PcKey {
   friend constexpr bool operator==(PcKey, PcKey) = default;
 };
 
+// The keyboard the BIOS reports. On an enhanced keyboard the character
+// codes 224 and 240 mark keys of its own and cannot be typed as characters;
+// on a standard one Alt and the keypad type them as any other.
+enum class KeyboardKind : std::uint8_t { Standard, Enhanced };
+
 // The scan codes of the enhanced keyboard that the program meets.
 namespace scan {
 inline constexpr std::uint8_t Esc = 0x01;

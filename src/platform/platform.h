@@ -141,6 +141,8 @@ class Platform {
   virtual bool keyWaiting() = 0;
   // Throws away every key typed ahead.
   virtual void discardTypeAhead() = 0;
+  // The kind of keyboard the keys come from, as found at start.
+  virtual KeyboardKind keyboardKind() = 0;
 
   // --- standard input and output ------------------------------------------
   // True when the handle is not the console (a file, a pipe, another device).

@@ -23,8 +23,7 @@ void AnswerReader::readAnswer(CallSite site, const AnswerRequest& request,
     if (conversion == Conversion::Fits) return store(items);
     if (conversion == Conversion::Trapped) {
       console_.lineEnd();
-      writeMessage(
-          static_cast<MessageId>(0x1000 + lifecycle_.errorTrap().caught));
+      writeMessage(ErrorMessage(lifecycle_.errorTrap().caught));
     }
     console_.lineEnd();
     writeMessage(message::RedoFromStart);
@@ -89,7 +88,7 @@ KeyMeaning AnswerReader::nextKey(CallSite site) {
     lifecycle_.keyboardGone();
     endOfKeys(site, error::DeviceIoError);
   }
-  return KeyboardKeyMeaning(event.key);
+  return KeyboardKeyMeaning(event.key, platform_.keyboardKind());
 }
 
 // No further key will come: what was typed stays on the screen, the cursor

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "services/lifecycle.h"
+
 namespace {
 
 constexpr std::uint8_t kStartAttribute = 0x07;

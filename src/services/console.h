@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "services/lifecycle.h"
+#include "services/error_code.h"
+
+class Lifecycle;
 
 // The current colour pair and the attribute byte it gives every cell written
 // or blanked: bits 0-3 foreground mod 16, 4-6 background mod 8, 7 blinking

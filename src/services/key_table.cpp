@@ -95,20 +95,21 @@ KeyMeaning scanCodeMeaning(std::uint8_t code) {
   return act(KeyAction::Ignored);
 }
 
-// Codes the enhanced keyboard cannot deliver as characters: 224 and 240 are
-// its own markers, 253 is swallowed by the BIOS.
-constexpr bool unenterable(std::uint8_t code) {
-  return code == 0xE0 || code == 0xF0 || code == 0xFD;
+// Codes a keyboard cannot deliver as characters: 253 is swallowed by the
+// BIOS; on an enhanced keyboard 224 and 240 are its own markers too.
+constexpr bool unenterable(std::uint8_t code, KeyboardKind keyboard) {
+  if (code == 0xFD) return true;
+  return keyboard == KeyboardKind::Enhanced && (code == 0xE0 || code == 0xF0);
 }
 
 }  // namespace
 
-KeyMeaning KeyboardKeyMeaning(PcKey key) {
+KeyMeaning KeyboardKeyMeaning(PcKey key, KeyboardKind keyboard) {
   // Character 0, or 0xE0 with a scan code, marks a key without a character;
   // the grey cursor keys thus act like their twins on the keypad.
   if (key.character == 0 || (key.character == kGreyKeyCharacter && key.scan))
     return scanCodeMeaning(key.scan);
-  if (unenterable(key.character)) return act(KeyAction::Ignored);
+  if (unenterable(key.character, keyboard)) return act(KeyAction::Ignored);
   return characterCodeMeaning(key.character);
 }
 

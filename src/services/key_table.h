@@ -34,8 +34,9 @@ struct KeyMeaning {
   friend constexpr bool operator==(KeyMeaning, KeyMeaning) = default;
 };
 
-// A key read from the keyboard, as the enhanced keyboard's BIOS codes it.
-KeyMeaning KeyboardKeyMeaning(PcKey key);
+// A key read from the keyboard, as the enhanced keyboard's BIOS codes it,
+// from a keyboard of that kind.
+KeyMeaning KeyboardKeyMeaning(PcKey key, KeyboardKind keyboard);
 
 // A byte read from standard input that is not the console: the key that
 // types the same character code.

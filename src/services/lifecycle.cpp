@@ -5,7 +5,6 @@
 
 #include "services/console.h"
 #include "services/message_catalogue.h"
-#include "services/services.h"
 #include "services/system_errors.h"
 
 namespace {
@@ -15,19 +14,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 // Long enough that a key already on its way when the prompt appears does not
 // count as the answer to it.
 constexpr int kKeyPromptPauseMilliseconds = 250;
-
-constexpr std::uint8_t groupOf(ErrorCode code) {
-  return static_cast<std::uint8_t>(code >> 8);
-}
-
-constexpr std::uint8_t kNumberedGroup = 0x00;
-constexpr std::uint8_t kStartUpFailureGroup = 0x98;
-
-MessageId messageOf(ErrorCode code) {
-  if (groupOf(code) == kNumberedGroup)
-    return static_cast<MessageId>(0x1000 + code);
-  return code;
-}
 
 }  // namespace
 
@@ -63,6 +49,7 @@ void Lifecycle::RaiseError(ErrorCode code, CallSite site) {
     errorTrap_.caught = code;
     return;
   }
+  ending_ = true;
   currentError_ = code;
   placeCursorForStandardOutput();
   writeErrorReport(site);
@@ -70,11 +57,13 @@ void Lifecycle::RaiseError(ErrorCode code, CallSite site) {
 }
 
 void Lifecycle::EndProgram() {
+  ending_ = true;
   currentError_ = 0;
   ExitSequence();
 }
 
 void Lifecycle::BreakProgram() {
+  ending_ = true;
   platform_.discardTypeAhead();
   currentError_ = error::Break;
   // Right behind the typed text: put character has no room rule that could
@@ -88,7 +77,8 @@ void Lifecycle::BreakProgram() {
 void Lifecycle::ExitSequence() {
   const bool redirected =
       redirection_.inputRedirected || redirection_.outputRedirected;
-  if (currentError_ != 0 && groupOf(currentError_) != kStartUpFailureGroup &&
+  if (currentError_ != 0 &&
+      error::GroupOf(currentError_) != error::StartUpFailureGroup &&
       !redirected && !keyboardGone_)
     waitForKeyPrompt();
   console_.restore();
@@ -112,8 +102,8 @@ void Lifecycle::waitForKeyPrompt() {
 // a start-up failure shows the message alone.
 void Lifecycle::writeErrorReport(CallSite site) {
   writeStandardOutput(kLineEnd);
-  writeStandardOutput(MessageCatalogue(messageOf(currentError_)));
-  if (groupOf(currentError_) != kStartUpFailureGroup) {
+  writeStandardOutput(MessageCatalogue(ErrorMessage(currentError_)));
+  if (error::GroupOf(currentError_) != error::StartUpFailureGroup) {
     writeStandardOutput(MessageCatalogue(message::In));
     writeStandardOutput(MessageCatalogue(message::Module));
     writeStandardOutput(kModuleName);

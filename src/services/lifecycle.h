@@ -6,41 +6,10 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/error_code.h"
 
 class Console;
 struct Services;
-
-// High byte the group, low byte the number: 00h numbered errors, 80h the
-// break end, 90h damaged string storage, 98h start-up failures.
-using ErrorCode = std::uint16_t;
-
-namespace error {
-inline constexpr ErrorCode IllegalFunctionCall = 5;
-inline constexpr ErrorCode OutOfMemory = 7;
-inline constexpr ErrorCode OutOfStringSpace = 14;
-inline constexpr ErrorCode StringFormulaTooComplex = 16;
-inline constexpr ErrorCode DeviceTimeout = 24;
-inline constexpr ErrorCode DeviceFault = 25;
-inline constexpr ErrorCode OutOfPaper = 27;
-inline constexpr ErrorCode DeviceIoError = 57;
-inline constexpr ErrorCode InputPastEndOfFile = 62;
-inline constexpr ErrorCode DeviceUnavailable = 68;
-inline constexpr ErrorCode PermissionDenied = 70;
-inline constexpr ErrorCode DiskNotReady = 71;
-inline constexpr ErrorCode DiskMediaError = 72;
-inline constexpr ErrorCode Break = 0x800D;
-inline constexpr ErrorCode RequiresNewerDos = 0x9800;
-inline constexpr ErrorCode MemoryArenaDamaged = 0x9803;
-inline constexpr ErrorCode FarHeapCorrupt = 0x9804;
-}  // namespace error
-
-// Where in the menu's code a failing step was called, shown in the report as
-// SSSS:OOOO. Fixed constants given at each call site, not derived from lines.
-struct CallSite {
-  std::uint16_t segment = 0;
-  std::uint16_t offset = 0;
-  friend constexpr bool operator==(CallSite, CallSite) = default;
-};
 
 // The two flags set once at start-up: whether standard input and standard
 // output are something other than the console.
@@ -73,6 +42,9 @@ class Lifecycle {
   // key prompt, so the end does not ask for one.
   void keyboardGone() { keyboardGone_ = true; }
 
+  // True once one of the three ends has begun: nothing may start another.
+  bool ending() const { return ending_; }
+
   ErrorTrap& errorTrap() { return errorTrap_; }
   const ConsoleRedirection& redirection() const { return redirection_; }
   ErrorCode currentError() const { return currentError_; }
@@ -92,5 +64,6 @@ class Lifecycle {
   ConsoleRedirection redirection_;
   ErrorTrap errorTrap_;
   ErrorCode currentError_ = 0;
+  bool ending_ = false;
   bool keyboardGone_ = false;
 };

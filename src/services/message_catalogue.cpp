@@ -4,6 +4,10 @@
 
 namespace {
 
+// A numbered error's message is 1000h + the error's number: the group of
+// ids 1000h to 10FFh.
+constexpr MessageId kNumberedErrorMessages = 0x1000;
+
 struct Message {
   MessageId id;
   std::string_view text;
@@ -38,9 +42,16 @@ constexpr std::array<Message, 24> kMessages{{
 
 }  // namespace
 
+MessageId ErrorMessage(ErrorCode code) {
+  if (error::GroupOf(code) == error::NumberedGroup)
+    return static_cast<MessageId>(kNumberedErrorMessages + code);
+  return code;
+}
+
 std::string_view MessageCatalogue(MessageId id) {
   for (const Message& m : kMessages)
     if (m.id == id) return m.text;
-  if ((id & 0xFF00) == 0x1000) return MessageCatalogue(message::UnprintableError);
+  if ((id & 0xFF00) == kNumberedErrorMessages)
+    return MessageCatalogue(message::UnprintableError);
   return {};
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/error_code.h"
+
 using MessageId = std::uint16_t;
 
 namespace message {
@@ -17,6 +19,10 @@ inline constexpr MessageId Break = 0x800D;
 inline constexpr MessageId UnprintableError = 0x10FF;
 }  // namespace message
 
-// The text of `id`. A numbered error (1000h + n) without its own entry gives
-// the text of 10FFh; any other unknown id gives the empty text.
+// The message of an error: a numbered error's is 1000h + its number, every
+// other error's has the error's own code.
+MessageId ErrorMessage(ErrorCode code);
+
+// The text of `id`. A numbered error's message without an entry of its own
+// gives the text of 10FFh; any other unknown id gives the empty text.
 std::string_view MessageCatalogue(MessageId id);

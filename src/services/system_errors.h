@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "services/lifecycle.h"
+#include "services/error_code.h"
 
 // 0 for Ready.
 ErrorCode ErrorForSystemAnswer(SystemAnswer answer);

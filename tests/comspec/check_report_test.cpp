@@ -5,6 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -60,8 +65,8 @@ class CheckTest : public ::testing::Test {
     CheckedFile file;
     file.location.path = "/h/commands";
     file.exists = true;
-    file.commands = ParseCommands(
-        text, {[](const char*) { return std::nullopt; }, "/h"});
+    file.commands =
+        ParseCommands(text, {[](const char*) { return std::nullopt; }, "/h"});
     const CheckProbes probes{
         [this](const std::string& name) -> std::optional<std::string> {
           if (!onPath_.contains(name)) return std::nullopt;
@@ -69,7 +74,11 @@ class CheckTest : public ::testing::Test {
         },
         [this](const std::string& path) { return runnable_.contains(path); },
         [](const std::string&) { return true; },
-        [](const char*) { return std::optional<std::string>("/h"); }};
+        [](const char* name) -> std::optional<std::string> {
+          if (std::string_view(name) == "HOME") return "/h";
+          return std::nullopt;
+        },
+        display_};
     return CheckCommands(file, probes);
   }
 
@@ -81,7 +90,8 @@ class CheckTest : public ::testing::Test {
     return text;
   }
 
-  std::set<std::string> onPath_ = {"tgnode"};
+  std::set<std::string> onPath_ = {"tgnode", "dosbox"};
+  bool display_ = true;
   std::set<std::string> runnable_ = {"/opt/tg/tg.sh", "/h/tg/tg.sh"};
 };
 
@@ -130,12 +140,58 @@ TEST_F(CheckTest, WarnsOfLinesThatAreNoneOfTheMenus) {
   EXPECT_THAT(report.text,
               HasSubstr("line 9: \"C:\\TG\\TGNODE.EX\" is none of the menu's "
                         "lines; C:\\TG\\TGNODE.EXE?\n"));
-  EXPECT_THAT(report.text, HasSubstr("line 10: \"c:\\tg\\tgdor.com\" is none "
-                                     "of the menu's lines; C:\\TG\\TGDOOR.COM?"));
+  EXPECT_THAT(report.text,
+              HasSubstr("line 10: \"c:\\tg\\tgdor.com\" is none "
+                        "of the menu's lines; C:\\TG\\TGDOOR.COM?"));
   EXPECT_THAT(report.text,
               HasSubstr("line 11: \"C:\\TG\\SOMETHING.ELSE\" is none of the "
                         "menu's lines\n"));
   EXPECT_THAT(check(allMapped("true")).text, Not(HasSubstr("Warnings:")));
+}
+
+// The settings that change how a line runs are named with it; the default
+// goes without a word.
+TEST_F(CheckTest, NamesEachLinesPauseAndTheLog) {
+  const std::string report =
+      check(allMapped("tgnode") +
+            "[pause] = always\n[pause] C:\\TG\\TGNODE.EXE = never\n"
+            "[pause] C:\\TG\\TGDOOR.COM = on-failure\n[log] = /h/runs.log\n")
+          .text;
+  EXPECT_THAT(report, HasSubstr("Log: /h/runs.log\n"));
+  EXPECT_THAT(report, HasSubstr("1  C:\\TG\\TG.BAT\n   waits for Enter after "
+                                "every run ([pause] always)\n"));
+  EXPECT_THAT(report, HasSubstr("2  C:\\TG\\TGNODE.EXE\n   never waits for "
+                                "Enter ([pause] never)\n"));
+  EXPECT_THAT(report, HasSubstr("5  C:\\TG\\TGDOOR.COM\n   runs: tgnode\n"));
+  EXPECT_THAT(check(allMapped("tgnode")).text, Not(HasSubstr("Enter")));
+  EXPECT_THAT(check(allMapped("tgnode")).text, Not(HasSubstr("Log:")));
+}
+
+// A line that runs in DOSBox runs only where DOSBox is installed and has a
+// display for its window.
+TEST_F(CheckTest, ADriveLineRunsOnlyWithDosboxAndADisplay) {
+  std::string pattern = ::testing::TempDir() + "check_drive_XXXXXX";
+  const std::string drive = mkdtemp(pattern.data());
+  for (const MenuLine& menu : kMenuLines) {
+    // C:\TG\TGNODE.EXE as drive/TG/TGNODE.EXE.
+    std::string file(menu.line.substr(2, menu.line.find(' ') - 2));
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::filesystem::create_directories(
+        std::filesystem::path(drive + file).parent_path());
+    std::ofstream(drive + file) << "x";
+  }
+  const std::string text = "C: = " + drive + "\n";
+  EXPECT_TRUE(check(text).everyLineRuns) << check(text).text;
+  EXPECT_THAT(check(text).text,
+              HasSubstr("   runs in DOSBox: " + drive + "/TG/TGNODE.EXE\n"));
+  display_ = false;
+  EXPECT_FALSE(check(text).everyLineRuns);
+  EXPECT_THAT(check(text).text, HasSubstr("but DOSBox has no display here"));
+  display_ = true;
+  onPath_.erase("dosbox");
+  EXPECT_FALSE(check(text).everyLineRuns);
+  EXPECT_THAT(check(text).text, HasSubstr("but DOSBox is not installed"));
+  std::filesystem::remove_all(drive);
 }
 
 }  // namespace

@@ -461,7 +461,10 @@ TEST(CommandsFile, TheInitialFileCopiesTheSystemFilesMappings) {
       "C:\\TG\\OTHER.EXE = other\n"
       "C: = drive\n"
       "D: = /srv/d\n"
-      "E: = ~/e\n",
+      "E: = ~/e\n"
+      "[pause] = always\n"
+      "[pause] c:\\tg\\tgnode.exe = never # its own\n"
+      "[log] = tdwarden.log\n",
       system);
   const std::string text =
       InitialCommandsText(&copied, "/etc/tdwarden/commands");
@@ -477,6 +480,9 @@ TEST(CommandsFile, TheInitialFileCopiesTheSystemFilesMappings) {
   EXPECT_THAT(text, HasSubstr("\nC: = /etc/tdwarden/drive\n"));
   EXPECT_THAT(text, HasSubstr("\nD: = /srv/d\n"));
   EXPECT_THAT(text, HasSubstr("\nE: = ~/e\n"));  // the user's home, again
+  EXPECT_THAT(text, HasSubstr("\n[pause] = always\n"
+                              "[pause] C:\\TG\\TGNODE.EXE = never\n"
+                              "[log] = /etc/tdwarden/tdwarden.log\n"));
 
   const Commands mine = ParseCommands(
       text, Context({{"HOME", "/home/u"}}));  // from ~/.config/tdwarden
@@ -486,6 +492,9 @@ TEST(CommandsFile, TheInitialFileCopiesTheSystemFilesMappings) {
   EXPECT_EQ(mine.find("C:\\TG\\TGDOOR.COM"), nullptr);
   EXPECT_EQ(mine.drive('C')->folder, "/etc/tdwarden/drive");
   EXPECT_EQ(mine.drive('E')->folder, "/home/u/e");
+  EXPECT_EQ(mine.settings.pauseFor("C:\\TG\\TG.BAT"), PauseRule::Always);
+  EXPECT_EQ(mine.settings.pauseFor("C:\\TG\\TGNODE.EXE"), PauseRule::Never);
+  EXPECT_EQ(mine.settings.log(), "/etc/tdwarden/tdwarden.log");
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <sstream>
 #include <variant>
 
+#include "comspec/commands_file.h"
 #include "comspec/dosbox_run.h"
+#include "comspec/menu_lines.h"
 #include "comspec/plain_command.h"
 #include "comspec/run_log.h"
 #include "comspec/run_outcome.h"
@@ -35,9 +37,9 @@ TEST(PlainCommand, OnlyALineTheShellWouldJustSplitRunsWithoutIt) {
   const Case cases[] = {
       {"tgnode", Words{"tgnode"}},
       {"  /opt/tg/tgnode\t--node 2 ", Words{"/opt/tg/tgnode", "--node", "2"}},
-      {"./tg.sh a_b c,d e:f g+h i=j k@l 50% -x", 
+      {"./tg.sh a_b c,d e:f g+h i=j k@l 50% -x",
        Words{"./tg.sh", "a_b", "c,d", "e:f", "g+h", "i=j", "k@l", "50%", "-x"}},
-      {"ssh -p 2222 sysop@bbs.example", 
+      {"ssh -p 2222 sysop@bbs.example",
        Words{"ssh", "-p", "2222", "sysop@bbs.example"}},
       // Anything the shell would quote, expand, redirect or join.
       {"vi ~/tg.bat", std::nullopt},
@@ -86,6 +88,112 @@ TEST(PlainCommand, OnlyALineTheShellWouldJustSplitRunsWithoutIt) {
   }
 }
 
+FolderContext Context() {
+  return {[](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "HOME") return "/home/u";
+            return std::nullopt;
+          },
+          "/etc/tdwarden"};
+}
+
+TEST(RunSettings, APauseForEveryLineOrForOneAndTheLog) {
+  const Commands commands = ParseCommands(
+      "[pause] = always\n"
+      "[PAUSE] c:\\tg\\tgnode.exe = Never   # the node\n"
+      "  [pause]C:\\TG\\TGDOOR.COM=on-failure\r\n"
+      "[log] = ~/logs/tdwarden#1.log # the runs\n"
+      "C:\\TG\\TG.BAT = ./tg.sh\n",
+      Context());
+  EXPECT_TRUE(commands.errors.empty()) << commands.errors[0].message;
+  const RunSettings& settings = commands.settings;
+  EXPECT_EQ(settings.pauseFor("C:\\TG\\TG.BAT"), PauseRule::Always);
+  EXPECT_EQ(settings.pauseFor(" C:\\TG\\TGNODE.EXE "), PauseRule::Never);
+  EXPECT_EQ(settings.pauseFor("C:\\TG\\TGDOOR.COM"), PauseRule::OnFailure);
+  EXPECT_EQ(settings.log(), "/home/u/logs/tdwarden#1.log");
+  // The settings are no mappings, and the mappings are still read.
+  EXPECT_EQ(commands.mappings.size(), 1u);
+  EXPECT_EQ(commands.find("[pause]"), nullptr);
+
+  const Commands none = ParseCommands("C:\\TG\\TG.BAT = ./tg.sh\n", Context());
+  EXPECT_EQ(none.settings.pauseFor("C:\\TG\\TG.BAT"), PauseRule::OnFailure);
+  EXPECT_EQ(none.settings.log(), std::nullopt);
+}
+
+TEST(RunSettings, AWrongSettingIsNamedByItsLineAndTheRestIsUsed) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"[pause] = sometimes\n", 1,
+       "[pause] takes on-failure, always or never, not \"sometimes\""},
+      {"[pause] always\n", 1, "expected \"[pause] = on-failure\""},
+      {"[pause = always\n", 1, "expected \"[pause] = on-failure\""},
+      {"[paws] = always\n", 1,
+       "no setting \"[paws]\": the settings are [pause] and [log]"},
+      {"[pause] = \x1b[2J\n", 1, "not \"^[[2J\""},
+      {"[pause] = never\n#\n[pause] = always\n", 3,
+       "[pause] is set twice, first on line 1: neither is used"},
+      {"[pause] C:\\TG\\TG.BAT = never\n[pause] c:\\tg\\tg.bat = never\n", 2,
+       "[pause] for \"c:\\tg\\tg.bat\" is set twice, first on line 1"},
+      {"[log] = /a\n[log] = /b\n", 2, "[log] is set twice, first on line 1"},
+      {"[log] C:\\TG\\TG.BAT = /a\n", 1, "[log] is for every line"},
+      {"[log] =\n", 1, "[log] names no file"},
+      {"[log] = # none\n", 1, "[log] names no file"},
+      {"[log] = $NOPE/runs.log\n", 1, "$NOPE is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Commands commands =
+        ParseCommands(c.text + "C:\\TG\\TGNODE.EXE = tgnode\n", Context());
+    ASSERT_EQ(commands.errors.size(), 1u);
+    EXPECT_EQ(commands.errors[0].lineNumber, c.line);
+    EXPECT_THAT(commands.errors[0].message, HasSubstr(c.says));
+    // What is not taken leaves the defaults, and the mapping runs.
+    EXPECT_EQ(commands.settings.pauseFor("C:\\TG\\TG.BAT"),
+              PauseRule::OnFailure);
+    EXPECT_EQ(commands.settings.log(), std::nullopt);
+    EXPECT_NE(commands.find("C:\\TG\\TGNODE.EXE"), nullptr);
+  }
+  // A third [log] does not bring one back.
+  EXPECT_EQ(ParseCommands("[log] = /a\n[log] = /b\n[log] = /c\n", Context())
+                .settings.log(),
+            std::nullopt);
+}
+
+// The example installed with the documentation maps every line of the
+// menu, and each setting it shows in a comment is one the bridge takes.
+TEST(RunSettings, TheExampleFileIsOneTheBridgeReadsWhole) {
+  std::ifstream in(EXAMPLE_COMMANDS);
+  ASSERT_TRUE(in) << EXAMPLE_COMMANDS;
+  std::stringstream text;
+  text << in.rdbuf();
+  const Commands example = ParseCommands(text.str(), Context());
+  EXPECT_TRUE(example.errors.empty()) << example.errors[0].message;
+  for (const MenuLine& menu : kMenuLines) {
+    SCOPED_TRACE(menu.line);
+    EXPECT_NE(example.find(menu.line), nullptr);
+  }
+  std::string uncommented;
+  int settings = 0;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("# [") || line.starts_with("# C: =")) {
+      line.erase(0, 2);
+      ++settings;
+    }
+    uncommented += line + "\n";
+  }
+  EXPECT_EQ(settings, 4);
+  const Commands all = ParseCommands(uncommented, Context());
+  EXPECT_TRUE(all.errors.empty()) << all.errors[0].message;
+  EXPECT_EQ(all.settings.pauseFor("C:\\TG\\TG.BAT"), PauseRule::Always);
+  EXPECT_EQ(all.settings.pauseFor("C:\\TG\\TGNODE.EXE"), PauseRule::Never);
+  EXPECT_TRUE(all.settings.log());
+  EXPECT_NE(all.drive('C'), nullptr);
+}
+
 TEST(RunOutcome, StatusPauseAndWordsForEachEnd) {
   using End = RunOutcome::End;
   struct Case {
@@ -99,17 +207,29 @@ TEST(RunOutcome, StatusPauseAndWordsForEachEnd) {
       {{End::Exited, 3}, 3, true, true, "status 3"},
       {{End::Exited, 127}, 127, true, true, "status 127 (not found)"},
       {{End::Exited, 126}, 126, true, true, "status 126 (cannot be run)"},
-      {{End::Signalled, SIGSEGV}, 128 + SIGSEGV, true, true,
+      {{End::Signalled, SIGSEGV},
+       128 + SIGSEGV,
+       true,
+       true,
        "signal SIGSEGV (Segmentation fault)"},
       {{End::Signalled, SIGTERM}, 128 + SIGTERM, true, true, "signal SIGTERM"},
       {{End::Signalled, SIGKILL}, 128 + SIGKILL, true, true, "signal SIGKILL"},
       // Ctrl+C and Ctrl+\ are how a user leaves a program: no pause.
       {{End::Signalled, SIGINT}, 128 + SIGINT, false, false, "signal SIGINT"},
-      {{End::Signalled, SIGQUIT}, 128 + SIGQUIT, false, false,
+      {{End::Signalled, SIGQUIT},
+       128 + SIGQUIT,
+       false,
+       false,
        "signal SIGQUIT"},
-      {{End::NotStarted, ENOENT}, 127, true, true,
+      {{End::NotStarted, ENOENT},
+       127,
+       true,
+       true,
        "status 127 (cannot start it: No such file or directory)"},
-      {{End::NotStarted, EACCES}, 126, true, true,
+      {{End::NotStarted, EACCES},
+       126,
+       true,
+       true,
        "status 126 (cannot start it: Permission denied)"},
       {{End::NotStarted, ENOEXEC}, 126, true, true, "Exec format error"},
   };
@@ -125,10 +245,10 @@ TEST(RunOutcome, StatusPauseAndWordsForEachEnd) {
 
 TEST(RunOutcome, TheStatusLineNamesTheDosLineWhatRanAndHowItEnded) {
   using End = RunOutcome::End;
-  EXPECT_EQ(StatusLine("C:\\TG\\TGNODE.EXE", "./node.sh --node 2",
-                       {End::Exited, 3}),
-            "\"C:\\TG\\TGNODE.EXE\" ran \"./node.sh --node 2\", which ended "
-            "with status 3.\n");
+  EXPECT_EQ(
+      StatusLine("C:\\TG\\TGNODE.EXE", "./node.sh --node 2", {End::Exited, 3}),
+      "\"C:\\TG\\TGNODE.EXE\" ran \"./node.sh --node 2\", which ended "
+      "with status 3.\n");
   EXPECT_EQ(StatusLine("C:\\TG\\TG.BAT", "tgnode", {End::Signalled, SIGABRT}),
             "\"C:\\TG\\TG.BAT\" ran \"tgnode\", which was ended by signal "
             "SIGABRT (Aborted).\n");

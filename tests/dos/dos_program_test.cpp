@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,20 +39,27 @@ fs::path Drive(const std::string& run) {
   return dosbox::DriveOf(DOS_RUNS_DIR, run);
 }
 
-// What a session's key script did, as KEYFEED /W wrote it.
+// What a session's key script did, as KEYFEED /W wrote it: its counts, and
+// DOS break checking at each of the first twelve marks.
 struct KeyScriptStatus {
   int wordsUsed = -1, words = -1, copies = -1, madeUp = -1;
+  std::vector<int> breakChecking;
 };
+constexpr std::size_t kMarksWithBreakChecking = 12;
 
 KeyScriptStatus StatusOf(const std::string& run, const std::string& session) {
   const std::string bytes = ReadBytes(Drive(run) / (session + ".KST"));
   KeyScriptStatus status;
-  if (bytes.size() != 8) return status;
+  if (bytes.size() != 8 + kMarksWithBreakChecking) return status;
   auto word = [&](int i) {
     return static_cast<std::uint8_t>(bytes[2 * i]) |
            static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8;
   };
-  return {word(0), word(1), word(2), word(3)};
+  status = {word(0), word(1), word(2), word(3), {}};
+  for (int i = 0; i < std::min<int>(status.copies, kMarksWithBreakChecking);
+       ++i)
+    status.breakChecking.push_back(static_cast<std::uint8_t>(bytes[8 + i]));
+  return status;
 }
 
 // Every key was read, and none had to be made up: the program waited for a
@@ -565,6 +574,288 @@ TEST(DosVersions, OldestDosRunsTheWholeMenuAsUnixDoes) {
                                     (dosbox::kOldestDosSession + ".OUT"));
   EXPECT_THAT(dos, ::testing::HasSubstr("? 2\r\n Executing TG-Node....\r\n"));
   EXPECT_EQ(dos, RunUnix(dosbox::kOldestDosInput, "/bin/true"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every mark of the menu's sessions, at the menu and at the key prompt,
+// finds DOS break checking off, although each session began with it on.
+TEST(DosSystemState, BreakCheckingIsOffWheneverTheProgramWaits) {
+  int marks = 0;
+  for (const dosbox::Run& run : dosbox::Runs()) {
+    if (run.name == dosbox::kToolRun) continue;
+    for (const dosbox::Session& session : run.sessions) {
+      if (!session.keys) continue;
+      SCOPED_TRACE(run.name + "/" + session.name);
+      const KeyScriptStatus status = StatusOf(run.name, session.name);
+      for (int setting : status.breakChecking) EXPECT_EQ(setting, 0);
+      marks += static_cast<int>(status.breakChecking.size());
+    }
+  }
+  EXPECT_GT(marks, 30);
+}
+
+// "own XXXX parent YYYY" lines, as BLOCKS appends them.
+struct Blocks {
+  unsigned own = 0, parent = 0;
+};
+
+std::vector<Blocks> ReadBlocks(const fs::path& file) {
+  std::vector<Blocks> lines;
+  for (const std::string& line : Lines(ReadBytes(file))) {
+    Blocks b;
+    if (std::sscanf(line.c_str(), "own %4x parent %4x", &b.own, &b.parent) == 2)
+      lines.push_back(b);
+  }
+  return lines;
+}
+
+// A symbol's value in the program's link map, 0 when it is not there.
+unsigned MapSymbol(const std::string& name) {
+  const std::string map = ReadBytes(TDWARDEN_MAP);
+  std::smatch found;
+  if (!std::regex_search(map, found,
+                         std::regex("0x([0-9a-f]+) +" + name + " = ")))
+    return 0;
+  return static_cast<unsigned>(std::stoul(found[1], nullptr, 16));
+}
+
+// The paragraphs of the program's image, .bss and stack, as the linker
+// placed them.
+unsigned ProgramParagraphs() { return MapSymbol("__memory_paragraphs"); }
+
+// While a child runs the menu keeps exactly its own paragraphs, and the
+// child is given the rest of what a program gets, less the copy of the
+// environment that DOS makes for it.
+TEST(DosMemory, ChildIsGivenAllButTheParagraphsTheProgramNeeds) {
+  const auto blocks = ReadBlocks(Drive("KEYS") / "BLOCKS.TXT");
+  ASSERT_THAT(blocks, SizeIs(2)) << "the batch's BLOCKS, then the child";
+  const unsigned free = blocks[0].own;
+  const Blocks child = blocks[1];
+  const unsigned own = ProgramParagraphs();
+  ASSERT_GT(own, 0u) << "no __memory_paragraphs in the link map";
+  EXPECT_EQ(child.parent, own) << "the block the menu keeps";
+  const unsigned environmentAllowance = 64;  // 1 KB: the copy and headers
+  EXPECT_GE(child.own + own + environmentAllowance, free);
+  EXPECT_LT(child.own, free - own);
+  ExpectScriptRanOut("KEYS", "BLOCK");
+}
+
+// ---------------------------------------------------------------------------
+// The menu under ROUGH. Its log, as pairs (kind, value).
+struct LogEntry {
+  std::uint16_t kind = 0, value = 0;
+  friend bool operator==(const LogEntry&, const LogEntry&) = default;
+};
+constexpr std::uint16_t kDosCall = 0x0021;
+constexpr std::uint16_t kBreakRaised = 0x0023;
+constexpr std::uint16_t kBreakCameBack = 0x0123;
+constexpr std::uint16_t kCriticalRaised = 0x0024;
+constexpr std::uint16_t kCriticalAnswered = 0x0124;
+constexpr std::uint16_t kHandlerFoundAtStart = 0x0025;
+constexpr std::uint16_t kEnd = 0x004D;
+constexpr std::uint16_t kStackReached = 0x0055;
+
+void PrintTo(const LogEntry& e, std::ostream* out) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X %04X", e.kind, e.value);
+  *out << text;
+}
+
+std::vector<LogEntry> RoughLog(const std::string& session) {
+  const std::string bytes =
+      ReadBytes(Drive(dosbox::kRoughRun) / (session + ".RLG"));
+  std::vector<LogEntry> log;
+  auto word = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                      static_cast<std::uint8_t>(bytes[at + 1])
+                                          << 8);
+  };
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    const LogEntry e{word(at), word(at + 2)};
+    if (e.kind == 0xFFFF) {
+      EXPECT_EQ(e.value, 0) << session << ": entries lost";
+      return log;
+    }
+    log.push_back(e);
+  }
+  ADD_FAILURE() << session << ": no whole log";
+  return log;
+}
+
+std::vector<LogEntry> Only(const std::vector<LogEntry>& log,
+                           std::uint16_t kind) {
+  std::vector<LogEntry> only;
+  for (const LogEntry& e : log)
+    if (e.kind == kind) only.push_back(e);
+  return only;
+}
+
+// The program ended by its own 4Ch, code 0.
+void ExpectNormalEnd(const std::vector<LogEntry>& log) {
+  EXPECT_THAT(Only(log, kEnd), ElementsAreArray({LogEntry{kEnd, 0x0000}}));
+}
+
+// The rough sessions' menus, each as the golden one.
+void ExpectWaitingMenus(const std::string& session, std::size_t count) {
+  const auto copies = MarkCopies(dosbox::kRoughRun, session);
+  ASSERT_THAT(copies, SizeIs(count));
+  for (std::size_t i = 0; i < count; ++i)
+    ExpectTheWaitingMenu(copies[i], session + " menu " + std::to_string(i));
+}
+
+void ExpectFarewell(const std::string& session) {
+  const ScreenCopy end = DumpAfter(dosbox::kRoughRun, session);
+  EXPECT_EQ(ScreenText(end.screen), kFarewellText) << session;
+  EXPECT_EQ(end.cursor, (ScreenPosition{14, 1})) << session;
+}
+
+// Upper register halves changed under every INT 16h and INT 21h the menu
+// makes, and DF set after each load-and-execute: every menu, every choice
+// and the farewell screen as always.
+TEST(DosRough, MenuRunsAsUsualWhenInterruptsChangeWhatTheyNeedNotKeep) {
+  const std::string run = dosbox::kRoughRun;
+  ExpectWaitingMenus("RMENU", 8);
+  ExpectFarewell("RMENU");
+  ExpectScriptRanOut(run, "RMENU");
+  const auto log = RoughLog("RMENU");
+  ExpectNormalEnd(log);
+  EXPECT_EQ(std::count(log.begin(), log.end(), LogEntry{kDosCall, 0x4B00}), 8)
+      << "one load-and-execute a command line";
+}
+
+// A child's own call meets the drive that is not ready before the child has
+// taken INT 24h: the menu passes it to the handler it found at start, whose
+// answer reaches the child, and the menu goes on.
+TEST(DosRough, ChildsCriticalErrorGoesToTheHandlerFoundAtStart) {
+  EXPECT_EQ(ReadBytes(Drive(dosbox::kRoughRun) / "NOTREADY.TXT"),
+            "ax 2403 carry 1\r\n");
+  const auto log = RoughLog("RFAIL");
+  EXPECT_THAT(Only(log, kCriticalRaised), SizeIs(1));
+  EXPECT_THAT(Only(log, kHandlerFoundAtStart), SizeIs(1));
+  EXPECT_THAT(Only(log, kCriticalAnswered),
+              ElementsAreArray({LogEntry{kCriticalAnswered, 0x3803}}));
+  ExpectWaitingMenus("RFAIL", 2);
+  ExpectFarewell("RFAIL");
+  ExpectNormalEnd(log);
+}
+
+// The menu's own load-and-execute meets it: the menu's handler takes it,
+// abandons the call and reports it as the launch's error.
+TEST(DosRough, MenusOwnCriticalErrorIsTheLaunchsError) {
+  const auto copies = MarkCopies(dosbox::kRoughRun, "RDISK");
+  ASSERT_THAT(copies, SizeIs(2));
+  const ScreenCopy& waiting = copies[1];
+  EXPECT_EQ(waiting.rowText(19), " Executing TideGate 3.51....");
+  EXPECT_THAT(waiting.rowText(21),
+              ::testing::MatchesRegex("Disk not ready in module TDWARDEN at "
+                                      "address [0-9A-F]{4}:[0-9A-F]{4}"));
+  EXPECT_EQ(waiting.rowText(23), "Hit any key to return to system");
+  const auto log = RoughLog("RDISK");
+  EXPECT_THAT(Only(log, kCriticalRaised), SizeIs(1));
+  EXPECT_THAT(Only(log, kCriticalAnswered), SizeIs(0)) << "never answered";
+  EXPECT_THAT(Only(log, kHandlerFoundAtStart), SizeIs(0));
+  ExpectNormalEnd(log);
+  ExpectScriptRanOut(dosbox::kRoughRun, "RDISK");
+}
+
+// The calls from the key prompt's flush of the type-ahead on: DOS's wait
+// without echo, and 07h for the scan code only after a key that gives no
+// character.
+std::vector<std::uint16_t> KeyPromptCalls(const std::vector<LogEntry>& log) {
+  std::vector<std::uint16_t> calls;
+  for (const LogEntry& e : Only(log, kDosCall)) calls.push_back(e.value);
+  const auto flush = std::find(calls.rbegin(), calls.rend(), 0x0C00);
+  if (flush == calls.rend()) return {};
+  std::vector<std::uint16_t> wait(flush.base() - 1, calls.end());
+  wait.erase(std::find_if(wait.begin(), wait.end(),
+                          [](std::uint16_t ax) { return ax >> 8 == 0x06; }),
+             wait.end());
+  return wait;
+}
+
+TEST(DosRough, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
+  EXPECT_THAT(KeyPromptCalls(RoughLog("RBREAK")),
+              ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07}));
+  EXPECT_THAT(KeyPromptCalls(RoughLog("RCBRK")),
+              ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07, 0x0700}));
+  const auto rough = std::find_if(
+      dosbox::Runs().begin(), dosbox::Runs().end(),
+      [](const dosbox::Run& r) { return r.name == dosbox::kRoughRun; });
+  ASSERT_NE(rough, dosbox::Runs().end());
+  for (const dosbox::Session& session : rough->sessions) {
+    for (const LogEntry& e : Only(RoughLog(session.name), kDosCall)) {
+      const int function = e.value >> 8;
+      EXPECT_TRUE(function != 0x01 && function != 0x08 && function != 0x0A)
+          << session.name << " asked for function " << function;
+    }
+  }
+}
+
+// Ctrl+Break read at the menu leaves no break flag behind for DOS to act
+// on at the key prompt.
+TEST(DosRough, BreakKeyReadAtTheMenuLeavesNoBreakFlag) {
+  const auto log = RoughLog("RCBRK");
+  EXPECT_THAT(Only(log, kBreakRaised), SizeIs(0));
+  ExpectNormalEnd(log);
+  const auto copies = MarkCopies(dosbox::kRoughRun, "RCBRK");
+  ASSERT_THAT(copies, SizeIs(1));
+  EXPECT_EQ(copies[0].rowText(18),
+            "  Make A Selection [1 2 3 4 5 6 7 8]? 12*Break*");
+  EXPECT_EQ(copies[0].rowText(19), "Hit any key to return to system");
+}
+
+// INT 23h once the end has begun comes straight back: DOS goes on with
+// the end's own output, and the end gives back everything.
+TEST(DosRough, BreakOnceTheEndHasBegunIsLetPass) {
+  const auto log = RoughLog("RANYBK");
+  EXPECT_THAT(Only(log, kBreakRaised), SizeIs(1));
+  EXPECT_THAT(Only(log, kBreakCameBack), SizeIs(1));
+  ExpectNormalEnd(log);
+  ExpectScriptRanOut(dosbox::kRoughRun, "RANYBK");
+  const ScreenCopy end = DumpAfter(dosbox::kRoughRun, "RANYBK");
+  EXPECT_EQ(end.rowText(19), "Hit any key to return to system");
+  EXPECT_EQ(end.cursor, (ScreenPosition{20, 1}));
+}
+
+// A 03h from standard input read as from a device in cooked mode: DOS
+// raises INT 23h before the program sees the byte, and that is the break
+// end, as the byte itself is on Unix.
+TEST(DosRough, BreakFromACookedDeviceIsTheBreakEnd) {
+  const auto log = RoughLog(dosbox::kCookedInputSession);
+  EXPECT_THAT(Only(log, kBreakRaised), SizeIs(1));
+  EXPECT_THAT(Only(log, kBreakCameBack), SizeIs(0));
+  ExpectNormalEnd(log);
+  const std::string dos = ReadBytes(Drive(dosbox::kRoughRun) /
+                                    (dosbox::kCookedInputSession + ".OUT"));
+  EXPECT_THAT(dos, ::testing::EndsWith("8]? *Break*"));
+  EXPECT_EQ(dos, RunUnix(dosbox::kCookedInput, "/bin/true"));
+}
+
+// The deepest the stack went in any rough session (the menu, every choice,
+// both critical errors, the break ends, with ROUGH's own hooks on it too)
+// leaves at least 2 KB of the stack unused.
+TEST(DosRough, StackKeepsTwoKilobytesSpare) {
+  const unsigned top = MapSymbol("__stack_top");
+  const unsigned size = MapSymbol("__stack_bytes");
+  ASSERT_GT(top, size) << "no stack in the link map";
+  const auto rough = std::find_if(
+      dosbox::Runs().begin(), dosbox::Runs().end(),
+      [](const dosbox::Run& r) { return r.name == dosbox::kRoughRun; });
+  ASSERT_NE(rough, dosbox::Runs().end());
+  unsigned deepest = 0;
+  for (const dosbox::Session& session : rough->sessions) {
+    const auto reached = Only(RoughLog(session.name), kStackReached);
+    ASSERT_THAT(reached, SizeIs(1)) << session.name;
+    ASSERT_LT(reached[0].value, top) << session.name;
+    const unsigned depth = top - reached[0].value;
+    std::printf("%s: %u bytes of the stack's %u\n", session.name.c_str(), depth,
+                size);
+    deepest = std::max(deepest, depth);
+  }
+  EXPECT_LE(deepest + 2048, size);
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ Run KeyboardRun() {
                Keys{kMark} + Answer("1") + Keys{kMark, "y"},
                {"set COMSPEC=" + kMissingInterpreter, "TDWARDEN",
                 "set COMSPEC=Z:\\COMMAND.COM", "SCRDUMP NOCMD.SCR"}},
+              // The memory a program gets, then what the menu keeps while
+              // its interpreter runs and what that interpreter is given.
+              {"BLOCK",
+               Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+               {"BLOCKS", "set COMSPEC=C:\\BLOCKS.COM", "TDWARDEN",
+                "set COMSPEC=Z:\\COMMAND.COM"}},
           }};
 }
 
@@ -120,6 +126,62 @@ Run MonochromeRun() {
   return run;
 }
 
+// The menu as ROUGH's child (see rough.s): upper register halves changed
+// under every call, DF set after load-and-execute, critical errors inside a
+// child's call and inside the menu's own, INT 23h from the break flag and
+// from a cooked device.
+Run RoughRun() {
+  auto under = [](const std::string& session,
+                  std::vector<std::string> before = {},
+                  std::vector<std::string> after = {}) {
+    std::vector<std::string> commands = std::move(before);
+    commands.push_back("ROUGH " + session);
+    commands.insert(commands.end(), after.begin(), after.end());
+    commands.push_back("SCRDUMP " + session + ".SCR");
+    return commands;
+  };
+  Keys menu{kMark};
+  for (const char* answer : {"1", "2", "3", "4", "5", "6", "7"})
+    menu = menu + Answer(answer) + Keys{kMark};
+  menu = menu + Answer("8");
+  const std::string standardShell = "set COMSPEC=Z:\\COMMAND.COM";
+  // The cooked input first: once KEYFEED is resident, the break end's
+  // drain of the keyboard would meet the Ctrl+C it makes up for ever.
+  Run run{
+      kRoughRun,
+      {{kCookedInputSession + ".IN", kCookedInput}},
+      {},
+      {
+          {kCookedInputSession,
+           std::nullopt,
+           {"ROUGH " + kCookedInputSession + " /A <" + kCookedInputSession +
+            ".IN >" + kCookedInputSession + ".OUT"}},
+          {"RMENU", menu, under("RMENU")},
+          // The interpreter meets a drive that is not ready before it
+          // has taken INT 24h: the handler found at start answers.
+          {"RFAIL", Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+           under("RFAIL", {"set COMSPEC=C:\\NOTREADY.COM"}, {standardShell})},
+          // The menu's own load-and-execute meets it: the menu's error.
+          {"RDISK", Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+           under("RDISK", {"set COMSPEC=Y:\\COMMAND.COM"}, {standardShell})},
+          {"RBREAK", Keys{kMark} + chars("ab") + Keys{"Ctrl+C", kMark, "y"},
+           under("RBREAK")},
+          // Ctrl+Break read at the menu; a key with no character at
+          // the key prompt.
+          {"RCBRK", chars("12") + Keys{"Ctrl+Break", kMark, "F1"},
+           under("RCBRK")},
+          // Ctrl+Break as the key prompt's key: its break flag meets
+          // the end's last line end. DOS answers 0000h as a key with no
+          // character; DOSBox then waits for another key for its scan
+          // code.
+          {"RANYBK",
+           Keys{kMark} + chars("ab") +
+               Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
+           under("RANYBK")},
+      }};
+  return run;
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
@@ -139,9 +201,9 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 }
 
 const std::vector<Run>& Runs() {
-  static const std::vector<Run> runs{KeyboardRun(), RedirectedRun(),
-                                     VersionRun(),  ToolRun(),
-                                     ResidentRun(), MonochromeRun()};
+  static const std::vector<Run> runs{
+      KeyboardRun(), RedirectedRun(), VersionRun(), ToolRun(),
+      ResidentRun(), MonochromeRun(), RoughRun()};
   return runs;
 }
 

@@ -60,6 +60,11 @@ inline const std::string kOldestDosInput = "2\r\n8\r\n";
 inline const std::string kToolRun = "TOOLS";
 inline const std::string kResidentRun = "RESIDENT";
 inline const std::string kMonochromeRun = "MONO";
+// The menu under ROUGH, a stand-in DOS that misbehaves as real ones may.
+inline const std::string kRoughRun = "ROUGH";
+// In the rough run: redirected input read as from a device in cooked mode.
+inline const std::string kCookedInputSession = "RAUX";
+inline const std::string kCookedInput = "ab\x03x\r\n";
 
 // A stand-in in the interpreter's place, to see what it is handed.
 inline const std::string kRecordingInterpreter = "C:\\SHELL.COM";

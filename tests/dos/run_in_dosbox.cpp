@@ -75,6 +75,8 @@ void LayOutDrive(const dosbox::Run& run, const fs::path& drive,
   Copy(helpers / "SCRDUMP.COM", drive / "SCRDUMP.COM");
   Copy(helpers / "KEYECHO.COM", drive / "KEYECHO.COM");
   Copy(helpers / "SYSSTATE.COM", drive / "SYSSTATE.COM");
+  for (const char* name : {"ROUGH.COM", "BLOCKS.COM", "NOTREADY.COM"})
+    Copy(helpers / name, drive / name);
   const fs::path standIn = helpers / "STANDIN.COM";
   for (const char* name :
        {"SHELL.COM", "TG/STANDIN.COM", "TG/TGNODE.EXE", "TG/NITEAUDT.COM",

@@ -8,7 +8,8 @@ find_program(DOSBOX NAMES dosbox)
 set(DOS_HELPERS_SOURCE ${CMAKE_SOURCE_DIR}/tests/dos/helpers)
 set(DOS_HELPERS_DIR ${CMAKE_BINARY_DIR}/dos/helpers)
 set(DOS_HELPER_FILES "")
-foreach(helper keyfeed scrdump standin sysstate keyecho resident)
+foreach(helper keyfeed scrdump standin sysstate keyecho resident rough blocks
+               notready)
   string(TOUPPER ${helper}.COM output)
   set(output ${DOS_HELPERS_DIR}/${output})
   set(objects ${DOS_HELPERS_DIR}/${helper}.o ${DOS_HELPERS_DIR}/shared.o
@@ -22,8 +23,8 @@ foreach(helper keyfeed scrdump standin sysstate keyecho resident)
     VERBATIM)
   list(APPEND DOS_HELPER_FILES ${output})
 endforeach()
-foreach(source keyfeed scrdump standin sysstate keyecho resident
-               shared system_state)
+foreach(source keyfeed scrdump standin sysstate keyecho resident rough blocks
+               notready shared system_state)
   add_custom_command(
     OUTPUT ${DOS_HELPERS_DIR}/${source}.o
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_HELPERS_DIR}
@@ -60,7 +61,8 @@ target_link_libraries(dos_tests PRIVATE dosbox_runs GTest::gtest GTest::gmock
                       GTest::gtest_main)
 target_compile_definitions(dos_tests PRIVATE
   DOS_RUNS_DIR="${DOS_RUNS_DIR}"
-  TDWARDEN_PATH="$<TARGET_FILE:tdwarden>")
+  TDWARDEN_PATH="$<TARGET_FILE:tdwarden>"
+  TDWARDEN_MAP="${CMAKE_BINARY_DIR}/tdwarden_dos.dos/tdwarden_dos.map")
 add_dependencies(dos_tests tdwarden)
 discover_tests(dos_tests dos FIXTURES_REQUIRED dosbox_runs TIMEOUT 60)
 

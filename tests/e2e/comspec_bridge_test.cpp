@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,8 +136,7 @@ class Bridge : public ChoicesTest {
 
   // A script on the test's PATH.
   void writeScript(const std::string& name, const std::string& body) {
-    WriteFile(home_ / "bin" / name, "#!/bin/sh\n" + body,
-              fs::perms::owner_all);
+    WriteFile(home_ / "bin" / name, "#!/bin/sh\n" + body, fs::perms::owner_all);
   }
 
   // What the menu's child (the bridge) has started, once it has.
@@ -206,8 +206,8 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   // Bounded, and each argument logged as DOSBox gets it.
   WriteFile(home_ / "bin" / "dosbox",
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                (home_ / "dosbox-arguments").string() + "'\nexec timeout -k 5 60 " +
-                *dosbox + " \"$@\"\n",
+                (home_ / "dosbox-arguments").string() +
+                "'\nexec timeout -k 5 60 " + *dosbox + " \"$@\"\n",
             fs::perms::owner_all);
   // The folder as a drive: named relative to the commands file, its names
   // in lower case.
@@ -219,12 +219,14 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   writeCommands({{"C:\\TG\\TGNODE.EXE", "true"}}, "C: = drive c\n");
   // The sysop's own settings go on top of the bridge's: here a start-up
   // command that leaves a folder behind.
-  WriteFile(home_ / "sysop.conf",
-            "[autoexec]\nMOUNT E \"" + drive.string() + "\"\nMKDIR E:\\SYSOP\n");
+  WriteFile(home_ / "sysop.conf", "[autoexec]\nMOUNT E \"" + drive.string() +
+                                      "\"\nMKDIR E:\\SYSOP\n");
   PtyOptions options = this->options();
   options.environment.push_back(
       {"TDWARDEN_DOSBOX_CONF", (home_ / "sysop.conf").string()});
   options.environment.push_back({"SDL_AUDIODRIVER", std::nullopt});
+  const fs::path log = home_ / "runs.log";
+  options.environment.push_back({"TDWARDEN_LOG", log.string()});
   start("", kBridge, options);
   session_->send("3\r");
   const fs::path out = drive / "OUT.TXT";
@@ -239,12 +241,12 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   ASSERT_EQ(arguments.size(), 14u) << FileText(home_ / "dosbox-arguments");
   EXPECT_EQ(arguments[0], "-conf");
   EXPECT_THAT(arguments[1], ::testing::StartsWith("/dev/fd/"));
-  EXPECT_EQ(std::vector<std::string>(arguments.begin() + 2, arguments.end()),
-            (std::vector<std::string>{
-                "-conf", (home_ / "sysop.conf").string(), "-c",
-                "MOUNT C \"" + drive.string() + "\"", "-c", "C:", "-c",
-                "C:\\TG\\NITEAUDT.COM", "-c", "IF ERRORLEVEL 1 PAUSE", "-c",
-                "EXIT"}));
+  EXPECT_EQ(
+      std::vector<std::string>(arguments.begin() + 2, arguments.end()),
+      (std::vector<std::string>{"-conf", (home_ / "sysop.conf").string(), "-c",
+                                "MOUNT C \"" + drive.string() + "\"", "-c",
+                                "C:", "-c", "C:\\TG\\NITEAUDT.COM", "-c",
+                                "IF ERRORLEVEL 1 PAUSE", "-c", "EXIT"}));
   EXPECT_TRUE(fs::is_directory(drive / "SYSOP"));
   session_->send("1\r");
   const fs::path renamed = drive / "BATCH.TXT";
@@ -259,6 +261,13 @@ TEST_F(Bridge, ADosProgramOnAMappedDriveRunsInDosbox) {
   EXPECT_THAT(session_->output(), Not(HasSubstr("CONFIG:")));
   EXPECT_FALSE(fs::exists(home_ / ".dosbox"));
   EXPECT_FALSE(fs::exists(home_ / ".config"));
+  // What DOSBox said went into the log, before each run's own line.
+  const std::string logged = FileText(log.string());
+  EXPECT_THAT(logged, HasSubstr("DOSBox version"));
+  EXPECT_THAT(logged, HasSubstr("\tC:\\TG\\NITEAUDT.COM\tdosbox " +
+                                (drive / "tg" / "niteaudt.com").string() +
+                                "\tstatus 0\t"));
+  EXPECT_THAT(logged, Not(HasSubstr("ALSA")));
 }
 
 TEST_F(Bridge, ALineNothingRunsIsShownThroughTheMenuUntilEnter) {
@@ -279,6 +288,46 @@ TEST_F(Bridge, ALineNothingRunsIsShownThroughTheMenuUntilEnter) {
   session_->send("\r");
   EXPECT_TRUE(waitForMenu()) << screenText();
   quit();
+}
+
+// Through the menu: a file written with CR line ends and a byte order
+// mark, with one wrong line, still runs its good lines; the wrong one is
+// named when its choice is taken; and a file others could have written
+// runs nothing and says why, until Enter.
+TEST_F(Bridge, ThroughTheMenuAWrongLineIsNamedAndTheOthersRun) {
+  WriteFile(commands_, "\xef\xbb\xbf" "C:\\TG\\TG.BAT touch wrong\r"
+                       "C:\\TG\\TGNODE.EXE = echo 2 >> '" + ran_.string() +
+                       "'\r");
+  startMenu();
+  session_->send("2\r");
+  EXPECT_TRUE(session_->waitFor([&] { return ran() == "2\n"; })) << ran();
+  ASSERT_TRUE(waitForMenu()) << screenText();
+
+  session_->send("1\r");
+  ASSERT_TRUE(session_->waitForText("Press Enter to go back."))
+      << screenText();
+  EXPECT_THAT(session_->output(),
+              HasSubstr("nothing runs \"C:\\TG\\TG.BAT\".\r\n" +
+                        commands_.string() +
+                        ":1: expected \"DOS command line = Unix command "
+                        "line\""));
+  session_->send("\r");
+  ASSERT_TRUE(waitForMenu()) << screenText();
+
+  fs::permissions(commands_, fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::add);
+  session_->send("2\r");
+  ASSERT_TRUE(session_->waitForText("Press Enter to go back."))
+      << screenText();
+  EXPECT_THAT(session_->output(),
+              HasSubstr(commands_.string() +
+                        " is not used: its group and others may write it"));
+  EXPECT_THAT(session_->output(),
+              HasSubstr("To mend it: chmod go-w " + commands_.string()));
+  session_->send("\r");
+  EXPECT_TRUE(waitForMenu()) << screenText();
+  quit();
+  EXPECT_EQ(ran(), "2\n");
 }
 
 // What the bridge alone answers: the mapped command's status, and for a line
@@ -341,7 +390,8 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
        {},
        4},
       {"a byte order mark",
-       "\xef\xbb\xbf" "C:\\TG\\TG.BAT = exit 5\r\n",
+       "\xef\xbb\xbf"
+       "C:\\TG\\TG.BAT = exit 5\r\n",
        "C:\\TG\\TG.BAT",
        false,
        {},
@@ -384,6 +434,28 @@ TEST_F(Bridge, EndsWithTheStatusOfWhatItRan) {
       EXPECT_THAT(session->output(), Not(HasSubstr("Press Enter")));
     }
   }
+
+  // Ended by a signal, the bridge ends by the same one, and leaves no core
+  // of its own even where cores are written (in the test's folder here).
+  WriteFile(commands_, "C:\\TG\\TG.BAT = kill -SEGV $$\n");
+  PtyOptions options = this->options();
+  options.standardInput = "/dev/null";
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+  struct rlimit cores = before;
+  cores.rlim_cur = cores.rlim_max;
+  setrlimit(RLIMIT_CORE, &cores);
+  const fs::path folder = fs::current_path();
+  fs::current_path(home_);
+  auto session = bridge({"-c", "C:\\TG\\TG.BAT"}, options);
+  const ExitStatus status = session->waitForExit();
+  fs::current_path(folder);
+  setrlimit(RLIMIT_CORE, &before);
+  EXPECT_TRUE(status.signalled) << Describe(status);
+  EXPECT_EQ(status.signal, SIGSEGV);
+  EXPECT_FALSE(status.coreDumped);
+  EXPECT_THAT(session->output(),
+              HasSubstr("which was ended by signal SIGSEGV"));
 }
 
 // A commands file that someone else could have written, or that is no
@@ -398,11 +470,11 @@ TEST_F(Bridge, RunsNothingFromAFileSomeoneElseCouldHaveWritten) {
             fs::perms::owner_read | fs::perms::owner_write |
                 fs::perms::group_read | fs::perms::others_read);
   fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
-  const bool root = chown((shared / "theirs").c_str(), 12345, -1) == 0 &&
-                    chown((shared / "theirs" / "tdwarden").c_str(), 12345,
-                          -1) == 0 &&
-                    chown((shared / "theirs" / "tdwarden" / "commands").c_str(),
-                          12345, -1) == 0;
+  const bool root =
+      chown((shared / "theirs").c_str(), 12345, -1) == 0 &&
+      chown((shared / "theirs" / "tdwarden").c_str(), 12345, -1) == 0 &&
+      chown((shared / "theirs" / "tdwarden" / "commands").c_str(), 12345, -1) ==
+          0;
   const fs::path fifo = home_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", home_ / "zero");
@@ -414,25 +486,30 @@ TEST_F(Bridge, RunsNothingFromAFileSomeoneElseCouldHaveWritten) {
   };
   const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
   std::vector<Case> cases = {
-      {"writable by everyone", {}, own | fs::perms::group_write |
-                                       fs::perms::others_write |
-                                       fs::perms::group_read |
-                                       fs::perms::others_read,
+      {"writable by everyone",
+       {},
+       own | fs::perms::group_write | fs::perms::others_write |
+           fs::perms::group_read | fs::perms::others_read,
        "its group and others may write it (mode 0666)"},
-      {"writable by its group", {}, own | fs::perms::group_write,
+      {"writable by its group",
+       {},
+       own | fs::perms::group_write,
        "its group may write it (mode 0620)"},
-      {"a FIFO with no writer", {{"TDWARDEN_COMMANDS", fifo.string()}}, own,
+      {"a FIFO with no writer",
+       {{"TDWARDEN_COMMANDS", fifo.string()}},
+       own,
        "it is a FIFO, not a regular file"},
-      {"a link to /dev/zero", {{"TDWARDEN_COMMANDS", (home_ / "zero").string()}},
-       own, "it is a character device, not a regular file"},
+      {"a link to /dev/zero",
+       {{"TDWARDEN_COMMANDS", (home_ / "zero").string()}},
+       own,
+       "it is a character device, not a regular file"},
   };
   if (root)
-    cases.push_back(
-        {"another user's, in a shared sticky folder",
-         {{"TDWARDEN_COMMANDS", std::nullopt},
-          {"XDG_CONFIG_HOME", (shared / "theirs").string()}},
-         own,
-         "it belongs to uid 12345, neither you nor root"});
+    cases.push_back({"another user's, in a shared sticky folder",
+                     {{"TDWARDEN_COMMANDS", std::nullopt},
+                      {"XDG_CONFIG_HOME", (shared / "theirs").string()}},
+                     own,
+                     "it belongs to uid 12345, neither you nor root"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(commands_, mapping, c.mode);
@@ -592,7 +669,8 @@ TEST_F(Bridge, InitSaysWhichFileItWroteAndWhichItNowHides) {
               HasSubstr("wrote ~H/xdg/tdwarden/commands"));
   EXPECT_THAT(Shown(session->output(), home_),
               HasSubstr("\nit hides ~H/.config/tdwarden/commands: only the "
-                        "first commands file found is read\n" + system));
+                        "first commands file found is read\n" +
+                        system));
   EXPECT_THAT(FileText(home_ / "xdg" / "tdwarden" / "commands"),
               HasSubstr("\nC:\\TG\\TGNODE.EXE =\n"));
 }
@@ -696,7 +774,8 @@ TEST_F(Bridge, VersionNamesTheSameBuildAsTheMenus) {
   const std::string menuOutput = menu.output();
   const std::size_t build = menuOutput.find("\r\nbuild 1.0");
   ASSERT_NE(build, std::string::npos) << menuOutput;
-  EXPECT_EQ(version->output(), "tdwarden-comspec 1.0" + menuOutput.substr(build));
+  EXPECT_EQ(version->output(),
+            "tdwarden-comspec 1.0" + menuOutput.substr(build));
 }
 
 // What a person sees after a choice whose command fails: its own output and
@@ -774,7 +853,8 @@ TEST_F(Bridge, CtrlCOrCtrlBackslashEndsARunWithoutAPause) {
   EXPECT_THAT(session_->output(), Not(HasSubstr("tdwarden-comspec")));
   quit();
   const std::string logged = FileText(log.string());
-  EXPECT_THAT(logged, HasSubstr("\tC:\\TG\\TGNODE.EXE\tsleep 60\tsignal SIGINT"));
+  EXPECT_THAT(logged,
+              HasSubstr("\tC:\\TG\\TGNODE.EXE\tsleep 60\tsignal SIGINT"));
   EXPECT_THAT(logged,
               HasSubstr("\tC:\\TG\\NITEAUDT.COM\tsleep 61\tsignal SIGQUIT"));
 }
@@ -803,9 +883,7 @@ TEST_F(Bridge, AUnixSideThatNeedsNoShellRunsWithoutOne) {
     EXPECT_EQ(ExeOf(*bridge), fs::canonical(kBridge).string());
     EXPECT_THAT(ExeOf(*child), ::testing::EndsWith(c.runs));
     // The shell's own child would outlive it.
-    ASSERT_TRUE(session_->waitFor([&] {
-      return !c.shell || ChildOf(*child);
-    }));
+    ASSERT_TRUE(session_->waitFor([&] { return !c.shell || ChildOf(*child); }));
     if (std::optional<pid_t> sleeper = ChildOf(*child)) kill(*sleeper, SIGKILL);
     kill(*child, SIGKILL);
     // Killed: a failure the bridge shows.
@@ -877,8 +955,7 @@ TEST_F(Bridge, ASignalToTheBridgeIsPassedOnToWhatItRuns) {
 TEST_F(Bridge, TheLogHasALineForEachRun) {
   const fs::path log = home_ / "logs" / "runs.log";
   fs::create_directories(log.parent_path());
-  writeCommands({{"C:\\TG\\TG.BAT", "true"},
-                 {"C:\\TG\\TGNODE.EXE", "exit 3"}});
+  writeCommands({{"C:\\TG\\TG.BAT", "true"}, {"C:\\TG\\TGNODE.EXE", "exit 3"}});
   PtyOptions options = this->options();
   options.environment.push_back({"TDWARDEN_LOG", log.string()});
   start("", kBridge, options);
@@ -901,8 +978,9 @@ TEST_F(Bridge, TheLogHasALineForEachRun) {
   ASSERT_EQ(lines.size(), 2u) << FileText(log.string());
   for (const auto& fields : lines) {
     ASSERT_EQ(fields.size(), 5u);
-    EXPECT_THAT(fields[0], ::testing::MatchesRegex(
-                               "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[-+][0-9]{4}"));
+    EXPECT_THAT(fields[0],
+                ::testing::MatchesRegex(
+                    "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[-+][0-9]{4}"));
     EXPECT_THAT(fields[4], ::testing::MatchesRegex("[0-9]+\\.[0-9]{3} s"));
   }
   EXPECT_EQ(lines[0][1], "C:\\TG\\TG.BAT");
@@ -939,9 +1017,8 @@ TEST_F(Bridge, ADosLineWithoutADisplaySaysSoAndWaits) {
             "#!/bin/sh\necho started > '" + ran_.string() + "'\n",
             fs::perms::owner_all);
   WriteFile(home_ / "drive" / "TG" / "NITEAUDT.COM", kMarkerProgram);
-  writeCommands({{"C:\\TG\\TG.BAT", "true"}}, "C: = " +
-                                                      (home_ / "drive").string() +
-                                                      "\n");
+  writeCommands({{"C:\\TG\\TG.BAT", "true"}},
+                "C: = " + (home_ / "drive").string() + "\n");
   PtyOptions options = this->options();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
     options.environment.push_back({name, std::nullopt});
@@ -962,6 +1039,98 @@ TEST_F(Bridge, ADosLineWithoutADisplaySaysSoAndWaits) {
   EXPECT_EQ(alone->waitForExit().code, 127);
   EXPECT_THAT(alone->output(), HasSubstr("needs a display here"));
   EXPECT_EQ(ran(), "");
+}
+
+// [pause] for every line and for one, DOSBox's key wait as it says, and
+// the log that [log] names, relative to the commands file.
+TEST_F(Bridge, ThePauseSettingChoosesWhenTheBridgeWaits) {
+  const fs::path arguments = home_ / "dosbox-arguments";
+  WriteFile(
+      home_ / "bin" / "dosbox",
+      "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + arguments.string() + "'\n",
+      fs::perms::owner_all);
+  WriteFile(home_ / "drive" / "TG" / "NITEAUDT.COM", kMarkerProgram);
+  WriteFile(home_ / "drive" / "TG" / "TGSYSTEM.EXE", kMarkerProgram);
+  writeCommands({{"C:\\TG\\TG.BAT", "true"}, {"C:\\TG\\TGNODE.EXE", "exit 3"}},
+                "C: = " + (home_ / "drive").string() +
+                    "\n[pause] = always\n"
+                    "[pause] C:\\TG\\TGNODE.EXE = never\n"
+                    "[pause] C:\\TG\\TGSYSTEM.EXE = never\n"
+                    "[log] = runs.log\n");
+  startMenu();
+  // Always: even a run that succeeds is shown until Enter.
+  session_->send("1\r");
+  EXPECT_TRUE(session_->waitForOutput(
+      "tdwarden-comspec: \"C:\\TG\\TG.BAT\" ran \"true\", which ended with "
+      "status 0.\r\n"));
+  expectPauseThenMenu();
+  // Never: a failure goes straight back to the menu.
+  const std::size_t before = session_->output().size();
+  session_->send("2\r");
+  EXPECT_TRUE(session_->waitFor([&] {
+    return FileText((home_ / "config" / "runs.log").string()).find("exit 3") !=
+           std::string::npos;
+  }));
+  EXPECT_TRUE(waitForMenu()) << screenText();
+
+  // In DOSBox the key wait follows the line's own setting, and is DOSBox's:
+  // the terminal does not wait again after it.
+  session_->send("3\r");
+  EXPECT_TRUE(session_->waitFor([&] {
+    return FileText(arguments.string()).find("NITEAUDT") != std::string::npos;
+  }));
+  EXPECT_TRUE(waitForMenu()) << screenText();
+  session_->send("4\r");
+  EXPECT_TRUE(session_->waitFor([&] {
+    return FileText(arguments.string()).find("TGSYSTEM") != std::string::npos;
+  }));
+  EXPECT_TRUE(waitForMenu()) << screenText();
+  EXPECT_THAT(session_->output().substr(before), Not(HasSubstr("Press Enter")));
+  quit();
+  const std::string given = FileText(arguments.string());
+  EXPECT_THAT(given,
+              HasSubstr("\n-c\nC:\\TG\\NITEAUDT.COM\n-c\nPAUSE\n-c\nEXIT\n"));
+  EXPECT_THAT(given, HasSubstr("\n-c\nC:\\TG\\TGSYSTEM.EXE\n-c\nEXIT\n"));
+  std::istringstream log(FileText((home_ / "config" / "runs.log").string()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_THAT(lines[0], HasSubstr("\tC:\\TG\\TG.BAT\ttrue\tstatus 0\t"));
+  EXPECT_THAT(lines[3],
+              HasSubstr("\tC:\\TG\\TGSYSTEM.EXE\tdosbox " +
+                        (home_ / "drive" / "TG" / "TGSYSTEM.EXE").string() +
+                        "\tstatus 0\t"));
+}
+
+// With no pause and no log there is nothing for the bridge to do after the
+// run: the command takes the bridge's place, the shell only where needed.
+TEST_F(Bridge, ALineWithNoPauseAndNoLogRunsInTheBridgesPlace) {
+  writeCommands({{"C:\\TG\\TGNODE.EXE", "sleep 60"},
+                 {"C:\\TG\\NITEAUDT.COM", "sleep 61 && true"}},
+                "[pause] = never\n");
+  startMenu();
+  const std::string shell = fs::canonical("/bin/sh").string();
+  for (const auto& [choice, runs] :
+       {std::pair<std::string, std::string>{"2", "/sleep"}, {"3", shell}}) {
+    SCOPED_TRACE(choice);
+    session_->send(choice + "\r");
+    std::optional<pid_t> child;
+    ASSERT_TRUE(session_->waitFor([&] {
+      // Forked by the menu, then the bridge, then what it runs.
+      child = ChildOf(session_->pid());
+      return child && !ExeOf(*child).ends_with("/tdwarden") &&
+             !ExeOf(*child).ends_with("/tdwarden-comspec");
+    }));
+    EXPECT_THAT(ExeOf(*child), ::testing::EndsWith(runs));
+    if (runs == shell) {
+      ASSERT_TRUE(session_->waitFor([&] { return bool(ChildOf(*child)); }));
+      kill(*ChildOf(*child), SIGKILL);
+    }
+    kill(*child, SIGKILL);
+    EXPECT_TRUE(waitForMenu()) << screenText();
+  }
+  EXPECT_THAT(session_->output(), Not(HasSubstr("Press Enter")));
+  quit();
 }
 
 }  // namespace

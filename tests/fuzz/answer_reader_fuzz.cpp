@@ -96,7 +96,10 @@ void checkEditor(const std::deque<KeyEvent>& keys, bool redirected,
       meaning = StandardInputByteMeaning(static_cast<std::uint8_t>(bytes[i]));
     } else {
       if (keys[i].status == KeyStatus::HangUp) return;
-      meaning = KeyboardKeyMeaning(keys[i].key);
+      // Both kinds of keyboard, by the pattern's top bit.
+      meaning = KeyboardKeyMeaning(keys[i].key, (pattern >> 15) & 1
+                                                    ? KeyboardKind::Standard
+                                                    : KeyboardKind::Enhanced);
     }
     const std::size_t before = editor.length();
     const EditOutcome outcome = editor.act(meaning);

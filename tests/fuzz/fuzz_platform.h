@@ -69,6 +69,7 @@ class FuzzPlatform final : public Platform {
     return typedAhead && fake.keyWaiting();
   }
   void discardTypeAhead() override { fake.discardTypeAhead(); }
+  KeyboardKind keyboardKind() override { return fake.keyboardKind(); }
   bool isRedirected(StandardHandle handle) override {
     return fake.isRedirected(handle);
   }

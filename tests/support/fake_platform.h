@@ -55,6 +55,8 @@ class FakePlatform final : public Platform {
   bool discardedSinceRead = false;
   // Keys typed while the program pauses: they join the type-ahead then.
   std::deque<KeyEvent> keysDuringPause;
+  // The keyboard the keys come from; the Unix platform reports Enhanced.
+  KeyboardKind keyboard = KeyboardKind::Enhanced;
   std::deque<int> standardInput;  // bytes; running out reads as the end
   bool standardInputEnds = true;  // false: running out throws instead
   bool inputRedirected = false;
@@ -101,6 +103,7 @@ class FakePlatform final : public Platform {
   KeyEvent readKey() override;
   bool keyWaiting() override { return !keys.empty(); }
   void discardTypeAhead() override;
+  KeyboardKind keyboardKind() override { return keyboard; }
   bool isRedirected(StandardHandle handle) override;
   int readStandardInput() override;
   void writeStandardOutput(const std::uint8_t* bytes,

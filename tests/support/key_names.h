@@ -1,6 +1,7 @@
 // PC keys by name, for tests: key("Ctrl+Left"), key("Alt+A"), key("F1"),
 // key("Shift+F12"), key("a"), key("Ctrl+Break"). Grey keys (the separate
 // cursor block) by default; "Keypad Left" and the like for the keypad's.
+// The names are the program's own (platform/pc_key_names.h).
 #pragma once
 
 #include <string>

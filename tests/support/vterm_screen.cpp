@@ -87,8 +87,112 @@ int VtermScreen::onSetTermProp(int prop, void* value, void* self) {
 }
 
 void VtermScreen::feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (defaultErase_) {
+    feedWithoutColourErase(bytes);
+  } else {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
   vterm_screen_flush_damage(screen_);
+}
+
+void VtermScreen::eraseInDefaultBackground() { defaultErase_ = true; }
+
+namespace {
+
+// Where the control sequence (or string) that starts at `text[0]`, an Esc,
+// ends; npos while it is incomplete.
+std::size_t SequenceEnd(std::string_view text) {
+  if (text.size() < 2) return std::string_view::npos;
+  const char kind = text[1];
+  if (kind == '[') {
+    for (std::size_t i = 2; i < text.size(); ++i) {
+      if (text[i] >= 0x40 && text[i] <= 0x7E) return i + 1;
+    }
+    return std::string_view::npos;
+  }
+  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
+    for (std::size_t i = 2; i < text.size(); ++i) {
+      if (text[i] == '\a') return i + 1;
+      if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '\\') {
+        return i + 2;
+      }
+    }
+    return std::string_view::npos;
+  }
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] >= 0x30 && text[i] <= 0x7E) return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Whether a sequence fills cells with the pen's background: the erases,
+// insertions and deletions, and whatever may scroll.
+bool Fills(std::string_view sequence) {
+  if (sequence.size() == 1) return true;  // a line feed, VT or FF
+  if (sequence[1] == '[') {
+    return std::string_view("JKX@PLMST").find(sequence.back()) !=
+           std::string_view::npos;
+  }
+  return sequence == "\x1b" "D" || sequence == "\x1b" "E" ||
+         sequence == "\x1b" "M";
+}
+
+}  // namespace
+
+void VtermScreen::feedWithoutColourErase(std::string_view bytes) {
+  std::string text = pending_ + std::string(bytes);
+  pending_.clear();
+  std::size_t plain = 0;  // where the bytes not yet fed begin
+  const auto feedPlain = [&](std::size_t end) {
+    vterm_input_write(vt_, text.data() + plain, end - plain);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char byte = text[i];
+    if (byte == '\n' || byte == '\v' || byte == '\f') {
+      feedPlain(i);
+      feedErasing(std::string_view(text).substr(i, 1));
+      plain = ++i;
+      continue;
+    }
+    if (byte != '\x1b') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = SequenceEnd(std::string_view(text).substr(i));
+    if (end == std::string_view::npos) {
+      feedPlain(i);
+      pending_ = text.substr(i);
+      return;
+    }
+    const std::string_view sequence = std::string_view(text).substr(i, end);
+    if (Fills(sequence)) {
+      feedPlain(i);
+      feedErasing(sequence);
+      plain = i + end;
+    }
+    i += end;
+  }
+  feedPlain(text.size());
+}
+
+// Feeds `sequence` with the pen's background set to the default, then sets
+// the pen's own again.
+void VtermScreen::feedErasing(std::string_view sequence) {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue background;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+  vterm_input_write(vt_, "\x1b[49m", 5);
+  vterm_input_write(vt_, sequence.data(), sequence.size());
+  VTermColor& c = background.color;
+  std::string again = "\x1b[49m";
+  if (VTERM_COLOR_IS_INDEXED(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+    again = "\x1b[48;5;" + std::to_string(c.indexed.idx) + "m";
+  } else if (VTERM_COLOR_IS_RGB(&c) && !VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+    again = "\x1b[48;2;" + std::to_string(c.rgb.red) + ";" +
+            std::to_string(c.rgb.green) + ";" + std::to_string(c.rgb.blue) +
+            "m";
+  }
+  vterm_input_write(vt_, again.data(), again.size());
 }
 
 ShownCell VtermScreen::cell(int row, int column) const {
@@ -102,6 +206,7 @@ ShownCell VtermScreen::cell(int row, int column) const {
   s.bold = c.attrs.bold;
   s.blink = c.attrs.blink;
   s.reverse = c.attrs.reverse;
+  s.underline = c.attrs.underline != 0;
   return s;
 }
 

@@ -25,6 +25,7 @@ struct ShownCell {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 class VtermScreen {
@@ -35,6 +36,11 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // From now on, erase as a terminal without background-colour erase does
+  // (screen's, tmux's entries): erased and scrolled-in cells take the
+  // default background, not the pen's. libvterm itself always erases in
+  // the pen's.
+  void eraseInDefaultBackground();
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -54,6 +60,8 @@ class VtermScreen {
 
  private:
   static int onSetTermProp(int prop, void* value, void* self);
+  void feedWithoutColourErase(std::string_view bytes);
+  void feedErasing(std::string_view sequence);
   int rows_, columns_;
   VTerm* vt_;
   VTermScreen* screen_;
@@ -62,6 +70,9 @@ class VtermScreen {
   int bells_ = 0;
   int scrolledOff_ = 0;
   std::string answers_;
+  bool defaultErase_ = false;
+  // A control sequence cut off at the end of the last feed.
+  std::string pending_;
 };
 
 std::string Utf8(std::u32string_view text);

@@ -57,7 +57,9 @@ TEST(KeyTable, KeyboardKeysActAsTheirGroup) {
   };
   for (const KeyGroup& group : groups)
     for (const std::string& name : group.keys)
-      EXPECT_EQ(KeyboardKeyMeaning(key(name)).action, group.action) << name;
+      EXPECT_EQ(KeyboardKeyMeaning(key(name), KeyboardKind::Enhanced).action,
+                group.action)
+          << name;
 }
 
 TEST(KeyTable, CharacterKeysGiveTheirCodes) {
@@ -80,14 +82,31 @@ TEST(KeyTable, CharacterKeysGiveTheirCodes) {
       {key("Ctrl+Backspace"), 0x7F},
   };
   for (const auto& [k, code] : cases)
-    EXPECT_EQ(KeyboardKeyMeaning(k), (KeyMeaning{KeyAction::Character, code}))
+    EXPECT_EQ(KeyboardKeyMeaning(k, KeyboardKind::Enhanced),
+              (KeyMeaning{KeyAction::Character, code}))
         << keyName(k);
 }
 
-TEST(KeyTable, TheKeyboardCannotEnterTheEnhancedKeyboardsMarkers) {
-  for (std::uint8_t code : {0xE0, 0xF0, 0xFD})
-    EXPECT_EQ(KeyboardKeyMeaning({code, 0}).action, KeyAction::Ignored)
-        << int(code);
+// 253 never comes from a keyboard; 224 and 240 are an enhanced keyboard's
+// markers, but a standard keyboard's Alt and keypad type them.
+TEST(KeyTable, OnlyAnEnhancedKeyboardCannotEnterItsMarkers) {
+  struct Case {
+    std::uint8_t code;
+    KeyboardKind keyboard;
+    KeyMeaning meaning;
+  };
+  const KeyMeaning ignored{KeyAction::Ignored, 0};
+  for (const Case& c : {
+           Case{0xE0, KeyboardKind::Enhanced, ignored},
+           Case{0xF0, KeyboardKind::Enhanced, ignored},
+           Case{0xFD, KeyboardKind::Enhanced, ignored},
+           Case{0xE0, KeyboardKind::Standard, {KeyAction::Character, 0xE0}},
+           Case{0xF0, KeyboardKind::Standard, {KeyAction::Character, 0xF0}},
+           Case{0xFD, KeyboardKind::Standard, ignored},
+           Case{0xFC, KeyboardKind::Enhanced, {KeyAction::Character, 0xFC}},
+       })
+    EXPECT_EQ(KeyboardKeyMeaning({c.code, 0}, c.keyboard), c.meaning)
+        << int(c.code) << " on a keyboard of kind " << int(c.keyboard);
 }
 
 TEST(KeyTable, StandardInputBytesActAsTheKeysThatTypeThem) {

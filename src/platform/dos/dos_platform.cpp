@@ -15,6 +15,15 @@ std::uint16_t ticksNow() {
   return real_mode::peekWord(bios_data::kSegment, bios_data::kTickCount);
 }
 
+void clearBreakFlag() {
+  real_mode::disableInterrupts();
+  const std::uint8_t flag =
+      real_mode::peekByte(bios_data::kSegment, bios_data::kBreakFlag);
+  real_mode::pokeByte(bios_data::kSegment, bios_data::kBreakFlag,
+                      static_cast<std::uint8_t>(flag & 0x7F));
+  real_mode::enableInterrupts();
+}
+
 std::uint16_t offsetOf(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
@@ -34,6 +43,9 @@ void DosPlatform::handOverScreen(ScreenPosition cursor) {
 
 // The BIOS keeps Ctrl+Break as the key 0000h: with break checking off DOS
 // does nothing with it, and the answer reader takes it as the break key.
+// The BIOS also sets its break flag for it, on which some kernels act in
+// their console output even with checking off (FreeDOS): read, the key is
+// the program's, and the flag is cleared.
 // A key read right after the type-ahead was thrown away (the key prompt)
 // is DOS's: function 0Ch empties the type-ahead again and waits with 07h,
 // which shows nothing; a key without a character comes as 0, then its
@@ -43,17 +55,18 @@ KeyEvent DosPlatform::readKey() {
     discarded_ = false;
     Registers r;
     r.ax = 0x0C07;
-    r = real_mode::dos(r);
+    real_mode::dos(r);
     const auto character = static_cast<std::uint8_t>(r.ax & 0xFF);
     if (character != 0) return {KeyStatus::Key, {character, 0}};
     r = {};
     r.ax = 0x0700;
-    r = real_mode::dos(r);
+    real_mode::dos(r);
     return {KeyStatus::Key, {0, static_cast<std::uint8_t>(r.ax & 0xFF)}};
   }
   Registers r;
   r.ax = system_.enhancedKeyboard() ? 0x1000 : 0x0000;
-  r = real_mode::keyboard(r);
+  real_mode::keyboard(r);
+  if (r.ax == 0) clearBreakFlag();
   return {KeyStatus::Key,
           {static_cast<std::uint8_t>(r.ax & 0xFF),
            static_cast<std::uint8_t>(r.ax >> 8)}};
@@ -63,9 +76,7 @@ bool DosPlatform::keyWaiting() {
   discarded_ = false;
   Registers r;
   r.ax = system_.enhancedKeyboard() ? 0x1100 : 0x0100;
-  bool none = true;
-  real_mode::keyboard(r, &none);
-  return !none;
+  return !real_mode::keyboard(r).zero;
 }
 
 // With standard input redirected from a file, 0Ch would drain that file
@@ -88,7 +99,7 @@ bool DosPlatform::isRedirected(StandardHandle handle) {
   Registers r;
   r.ax = 0x4400;
   r.bx = static_cast<std::uint16_t>(handle);
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   if (r.carry) return true;
   const bool device = (r.dx & 0x80) != 0;
   return !device || (r.dx & 0x03) == 0;
@@ -103,7 +114,7 @@ int DosPlatform::readStandardInput() {
   r.cx = 1;
   r.dx = offsetOf(&byte);
   deviceFailurePending = 0;
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   if (tookDeviceFailure()) return kStandardInputDeviceFailed;
   if (r.carry || r.ax == 0) return -1;
   return byte;
@@ -222,7 +233,7 @@ void DosPlatform::parseFileNames() {
     r.ax = static_cast<std::uint16_t>(0x2900 | options);
     r.si = text;
     r.di = offsetOf(area);
-    r = real_mode::dos(r);
+    real_mode::dos(r);
     text = r.si;
     options = static_cast<std::uint8_t>(r.ax & 0xFF);
   }

@@ -43,6 +43,10 @@ class DosPlatform final : public Platform {
   KeyEvent readKey() override;
   bool keyWaiting() override;
   void discardTypeAhead() override;
+  KeyboardKind keyboardKind() override {
+    return system_.enhancedKeyboard() ? KeyboardKind::Enhanced
+                                      : KeyboardKind::Standard;
+  }
 
   bool isRedirected(StandardHandle handle) override;
   int readStandardInput() override;
@@ -66,10 +70,17 @@ class DosPlatform final : public Platform {
     system_.recordOutsideHandlers();
     return system_.takeMemory();
   }
-  void takeSystemSettings() override { system_.turnBreakCheckingOff(); }
+  void takeSystemSettings() override {
+    system_.turnBreakCheckingOff();
+    running_ = true;
+  }
   void restoreSystemSettings() override { system_.giveBack(); }
   void pause(int milliseconds) override;
   [[noreturn]] void endProgram(int exitCode) override;
+
+  // Whether a break key that DOS meets (INT 23h) ends the program: from
+  // the moment the program runs with its own settings.
+  bool running() const { return running_; }
 
  private:
   void parseFileNames();
@@ -79,6 +90,7 @@ class DosPlatform final : public Platform {
   TextScreen screen_;
   DeviceFailure deviceFailure_;
   bool discarded_ = false;  // the type-ahead was just thrown away
+  bool running_ = false;
 
   // Where the walk over the environment block stands.
   std::size_t nextIndex_ = 0;

@@ -19,6 +19,15 @@ extern "C" void dosMain() {
   services.lifecycle.StartUp(services, MenuCycle);
 }
 
+// INT 23h: a break key that DOS met in one of the program's calls, before
+// the program could read it (standard input from a device in cooked mode),
+// is the break key all the same. Before the program runs, and once one of
+// its ends has begun, DOS goes on with the call.
+extern "C" void breakInterrupt() {
+  if (!platform.running() || services.lifecycle.ending()) return;
+  services.lifecycle.BreakProgram();
+}
+
 // The divide and overflow traps: a fault in the program's own code ends it
 // with the report, its address as the location.
 extern "C" void arithmeticFault(unsigned code, unsigned segment,

@@ -1,5 +1,6 @@
 // The machine as real-mode code reaches it: software interrupts with their
-// registers, memory in other segments, I/O ports and the interrupt flag.
+// registers (through traps.S, which keeps what the compiled code relies
+// on), memory in other segments, I/O ports and the interrupt flag.
 //
 // The compiler's 16-bit output assumes ES equals DS and that nothing else
 // changes the segment registers, so every helper that loads one gives it
@@ -8,46 +9,26 @@
 
 #include <cstdint>
 
+#include "platform/dos/traps.h"
+
 namespace real_mode {
 
-struct Registers {
-  std::uint16_t ax = 0;
-  std::uint16_t bx = 0;
-  std::uint16_t cx = 0;
-  std::uint16_t dx = 0;
-  std::uint16_t si = 0;
-  std::uint16_t di = 0;
-  bool carry = false;
-};
-
-// INT 21h. The program's own segment is in DS and ES for every call.
-inline Registers dos(Registers r) {
-  asm volatile("int $0x21"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                 "+D"(r.di), "=@ccc"(r.carry)
-               :
-               : "memory");
+// INT 21h, its answer in the record. DS and ES are the program's own
+// segment unless given.
+inline Registers& dos(Registers& r) {
+  dosInterrupt(&r);
   return r;
 }
 
-// INT 10h. Some video BIOSes do not keep BP.
-inline Registers video(Registers r) {
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                 "+D"(r.di)
-               :
-               : "memory", "cc");
+// INT 10h.
+inline Registers& video(Registers& r) {
+  videoInterrupt(&r);
   return r;
 }
 
-// INT 16h; `zero` is the zero flag, which the key-waiting call answers with.
-inline Registers keyboard(Registers r, bool* zero = nullptr) {
-  bool z;
-  asm volatile("int $0x16"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccz"(z)
-               :
-               : "memory");
-  if (zero) *zero = z;
+// INT 16h; the key-waiting call answers in `zero`.
+inline Registers& keyboard(Registers& r) {
+  keyboardInterrupt(&r);
   return r;
 }
 
@@ -75,6 +56,15 @@ inline std::uint16_t peekWord(std::uint16_t segment, std::uint16_t offset) {
   return value;
 }
 
+inline void pokeByte(std::uint16_t segment, std::uint16_t offset,
+                     std::uint8_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%k2)"
+               :
+               : "r"(segment), "q"(value),
+                 "r"(static_cast<std::uint32_t>(offset))
+               : "memory");
+}
+
 inline void pokeWord(std::uint16_t segment, std::uint16_t offset,
                      std::uint16_t value) {
   asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%k2)"
@@ -97,29 +87,21 @@ inline void outPort(std::uint16_t port, std::uint8_t value) {
 inline void disableInterrupts() { asm volatile("cli" ::: "memory"); }
 inline void enableInterrupts() { asm volatile("sti" ::: "memory"); }
 
-// A far address as the interrupt table holds it.
-struct FarPointer {
-  std::uint16_t offset = 0;
-  std::uint16_t segment = 0;
-  friend constexpr bool operator==(FarPointer, FarPointer) = default;
-};
-
 // INT 21h 35h and 25h.
 inline FarPointer interruptVector(std::uint8_t number) {
-  FarPointer at;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
-               : "=r"(at.segment), "=b"(at.offset)
-               : "a"(static_cast<std::uint16_t>(0x3500 | number))
-               : "memory");
-  return at;
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x3500 | number);
+  r = dos(r);
+  return {r.bx, r.es};
 }
 
 inline void setInterruptVector(std::uint8_t number, FarPointer to) {
-  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "a"(static_cast<std::uint16_t>(0x2500 | number)),
-                 "d"(to.offset), "r"(to.segment)
-               : "memory");
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x2500 | number);
+  r.dx = to.offset;
+  r.ds = to.segment;
+  r.segmentsGiven = true;
+  dos(r);
 }
 
 // DOS error codes the program tells apart.
@@ -134,6 +116,7 @@ inline constexpr std::uint16_t kSegment = 0x0040;
 inline constexpr std::uint16_t kEquipmentWord = 0x0010;  // bits 4-5: display
 inline constexpr std::uint16_t kPageOffset = 0x004E;     // of the page on show
 inline constexpr std::uint16_t kTickCount = 0x006C;      // about 18.2 a second
+inline constexpr std::uint16_t kBreakFlag = 0x0071;      // bit 7: Ctrl+Break
 inline constexpr std::uint16_t kRowsLessOne = 0x0084;    // EGA and later
 inline constexpr std::uint16_t kKeyboardFlags = 0x0096;  // bit 4: enhanced
 }  // namespace bios_data

@@ -14,6 +14,7 @@ constexpr std::uint8_t kOverflowVector = 0x04;
 constexpr std::uint8_t kTimerVector = 0x08;
 constexpr std::uint8_t kKeyboardVector = 0x09;
 constexpr std::uint8_t kClockTickVector = 0x1C;
+constexpr std::uint8_t kBreakVector = 0x23;
 constexpr std::uint8_t kCriticalErrorVector = 0x24;
 
 constexpr std::uint16_t kOneSegment = 0x1000;  // paragraphs in 64 KB
@@ -73,7 +74,7 @@ SystemAnswer answerFor(std::uint16_t dosError) {
 SystemAnswer SystemState::checkSystem() {
   Registers r;
   r.ax = 0x3000;
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   major_ = static_cast<std::uint8_t>(r.ax & 0xFF);
   minor_ = static_cast<std::uint8_t>(r.ax >> 8);
   dosMajorVersion = major_;
@@ -91,10 +92,15 @@ SystemAnswer SystemState::checkSystem() {
 
   if (major_ == 2 && minor_ < 10) return SystemAnswer::TooOld;
 
-  systemDivide_ = real_mode::interruptVector(kDivideVector);
-  savedOverflow_ = real_mode::interruptVector(kOverflowVector);
-  savedCriticalError_ = real_mode::interruptVector(kCriticalErrorVector);
+  // INT 23h is taken with the traps: until the program runs its handler
+  // lets DOS go on, and a break key that DOS meets cannot end the program
+  // through the parent's handler with the traps still pointing into it.
+  savedBreak_ = real_mode::interruptVector(kBreakVector);
+  systemDivide = real_mode::interruptVector(kDivideVector);
+  systemOverflow = real_mode::interruptVector(kOverflowVector);
+  systemCriticalError = real_mode::interruptVector(kCriticalErrorVector);
   trapsTaken_ = true;
+  setOwnVector(kBreakVector, breakHandler);
   setOwnVector(kDivideVector, divideTrap);
   setOwnVector(kOverflowVector, overflowTrap);
   setOwnVector(kCriticalErrorVector, criticalErrorHandler);
@@ -130,7 +136,7 @@ SystemAnswer SystemState::resizeBlock(std::uint16_t paragraphs,
   Registers r;
   r.ax = 0x4A00;
   r.bx = paragraphs;  // ES is the program segment prefix
-  r = real_mode::dos(r);
+  real_mode::dos(r);
   if (!r.carry) return SystemAnswer::Ready;
   if (r.ax == real_mode::kDosNotEnoughMemory && largest) {
     *largest = r.bx;
@@ -210,10 +216,12 @@ void SystemState::lendVectors() {
   writeTableEntry(kClockTickVector, recordedClockTick_);
   real_mode::enableInterrupts();
   // The program carries no arithmetic support: only the divide trap goes.
-  real_mode::setInterruptVector(kDivideVector, systemDivide_);
+  real_mode::setInterruptVector(kDivideVector, systemDivide);
+  real_mode::setInterruptVector(kBreakVector, savedBreak_);
 }
 
 void SystemState::reclaimVectors() {
+  setOwnVector(kBreakVector, breakHandler);
   setOwnVector(kDivideVector, divideTrap);
   real_mode::disableInterrupts();
   outsideKeyboard_ = tableEntry(kKeyboardVector);
@@ -238,8 +246,9 @@ void SystemState::giveBack() {
   }
   if (breakTaken_) setBreakChecking(savedBreakChecking_);
   if (trapsTaken_) {
-    real_mode::setInterruptVector(kOverflowVector, savedOverflow_);
-    real_mode::setInterruptVector(kCriticalErrorVector, savedCriticalError_);
-    real_mode::setInterruptVector(kDivideVector, systemDivide_);
+    real_mode::setInterruptVector(kOverflowVector, systemOverflow);
+    real_mode::setInterruptVector(kCriticalErrorVector, systemCriticalError);
+    real_mode::setInterruptVector(kBreakVector, savedBreak_);
+    real_mode::setInterruptVector(kDivideVector, systemDivide);
   }
 }

@@ -1,6 +1,7 @@
 // What the program takes from DOS and gives back: the DOS version, its
-// memory block, the interrupt vectors of its traps and of the keyboard,
-// timer and clock tick, and break checking. Every step records what it
+// memory block, the interrupt vectors of its traps (divide, overflow,
+// break, critical error) and of the keyboard, timer and clock tick, and
+// break checking. Every step records what it
 // changed, so that an end at any point gives back only what was taken.
 #pragma once
 
@@ -49,10 +50,10 @@ class SystemState {
   bool enhancedKeyboard_ = false;
   bool monochromeDisplay_ = false;
 
+  // The divide, overflow and critical-error vectors found at start are
+  // kept where their handlers reach them (traps.h).
   bool trapsTaken_ = false;
-  real_mode::FarPointer systemDivide_;
-  real_mode::FarPointer savedOverflow_;
-  real_mode::FarPointer savedCriticalError_;
+  real_mode::FarPointer savedBreak_;
 
   bool handlersRecorded_ = false;
   real_mode::FarPointer outsideKeyboard_;

@@ -33,7 +33,7 @@ bool hasPaletteRegisters() {
 void TextScreen::setUp(bool monochromeDisplay) {
   Registers r;
   r.ax = 0x0F00;
-  r = real_mode::video(r);
+  real_mode::video(r);
   DisplayFound found;
   found.mode = static_cast<std::uint8_t>(r.ax & 0x7F);
   found.columns = r.ax >> 8;
@@ -163,7 +163,7 @@ ScreenPosition TextScreen::readCursorPosition() {
   Registers r;
   r.ax = 0x0300;
   r.bx = static_cast<std::uint16_t>(page_ << 8);
-  r = real_mode::video(r);
+  real_mode::video(r);
   return {(r.dx >> 8) + 1, (r.dx & 0xFF) + 1};
 }
 

@@ -42,6 +42,8 @@ class PosixPlatform final : public Platform {
   KeyEvent readKey() override;
   bool keyWaiting() override;
   void discardTypeAhead() override;
+  // A terminal's keys are decoded as an enhanced keyboard's.
+  KeyboardKind keyboardKind() override { return KeyboardKind::Enhanced; }
 
   bool isRedirected(StandardHandle handle) override;
   int readStandardInput() override;

@@ -219,8 +219,9 @@ void onEndingSignalDuringChild(int number) { deferEnd(number, number); }
 // abort's raise): the main flow sleeps in waitpid and faults in nothing. It
 // is taken as SIGTERM is, so the child is neither left running without its
 // parent nor handed a fault it did not make; the program still ends by the
-// signal it got. A real fault (the kernel's own code) cannot go on: the
-// child is told to end and the program ends by it at once.
+// signal it got. A real fault, which the kernel raises (a positive
+// si_code), cannot go on: the child is told to end and the program ends by
+// it at once.
 void onFaultSignalDuringChild(int number, siginfo_t* info, void* context) {
   if (info != nullptr && info->si_code > 0) {
     if (state.child > 0) kill(state.child, SIGTERM);

@@ -2,10 +2,13 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <string>
+
+#include "platform/posix/terminfo_check.h"
 
 namespace {
 
@@ -131,6 +134,14 @@ TerminfoAnswers ReadTerminfo(const char* term) {
   int error = 0;
   use_extended_names(TRUE);
   if (term == nullptr || *term == '\0') return answers;
+  // The library would crash on a damaged entry: one is not read at all.
+  if (const auto damaged =
+          FindDamagedEntry(term, TerminfoPlacesFromEnvironment())) {
+    const std::string note = DamagedEntryNote(term, *damaged);
+    const ssize_t written = write(STDERR_FILENO, note.data(), note.size());
+    (void)written;  // nowhere to say it otherwise
+    return answers;
+  }
   if (setupterm(term, -1, &error) != OK) return answers;
   answers.found = true;
   answers.colours = tigetnum("colors");

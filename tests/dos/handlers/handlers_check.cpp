@@ -13,7 +13,10 @@
 
 // handlers_call.S
 extern "C" {
-unsigned callCriticalErrorHandler(unsigned driverFlags, unsigned code);
+unsigned callCriticalErrorHandler(unsigned driverFlags, unsigned code,
+                                  unsigned foreign);
+unsigned overflowFrom(unsigned foreign);
+void recordingHandler();
 unsigned divideByZero();
 }
 
@@ -59,8 +62,6 @@ void report(unsigned answer) {
   write("\r\n");
   deviceFailurePending = 0;
 }
-
-real_mode::FarPointer systemDivide;
 
 void reportMemory(const char* step, SystemAnswer answer) {
   static const char* const kAnswers[] = {"ready", "too old", "chain damaged",
@@ -179,12 +180,23 @@ extern "C" void dosMain() {
   r.ax = 0x3000;
   dosMajorVersion = static_cast<std::uint8_t>(real_mode::dos(r).ax & 0xFF);
 
-  report(callCriticalErrorHandler(0x00, 0x02));  // drive not ready, a disk
-  report(callCriticalErrorHandler(0x80, 0x09));  // printer out of paper
-  report(callCriticalErrorHandler(0x01, 0x00));  // write-protected disk
+  report(callCriticalErrorHandler(0x00, 0x02, 0));  // drive not ready, a disk
+  report(callCriticalErrorHandler(0x80, 0x09, 0));  // printer out of paper
+  report(callCriticalErrorHandler(0x01, 0x00, 0));  // write-protected disk
   criticalErrorActive = 1;  // a second error while the disks are reset
-  report(callCriticalErrorHandler(0x00, 0x02));
+  report(callCriticalErrorHandler(0x00, 0x02, 0));
   criticalErrorActive = 0;
+  // A call made by other code (a child's): the handler found at start
+  // answers it, and nothing is recorded.
+  const real_mode::FarPointer recording{
+      static_cast<std::uint16_t>(
+          reinterpret_cast<std::uintptr_t>(recordingHandler)),
+      real_mode::ownSegment()};
+  systemCriticalError = recording;
+  report(callCriticalErrorHandler(0x00, 0x02, 1));
+  systemOverflow = recording;
+  write(overflowFrom(1) ? "overflow elsewhere passed on\r\n"
+                        : "overflow elsewhere not passed on\r\n");
   checkMemory();
   checkEnvironment();
   checkLaunch();
@@ -211,3 +223,7 @@ extern "C" void arithmeticFault(unsigned code, unsigned segment,
   write(ownCode ? " in divideByZero\r\n" : " elsewhere\r\n");
   exitProgram();
 }
+
+// The platform takes INT 23h with the traps; this program is never ended
+// by a break key.
+extern "C" void breakInterrupt() {}

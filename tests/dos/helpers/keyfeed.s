@@ -4,7 +4,9 @@
 # The first call stays resident; later calls load a new script into it.
 # KEYFEED /W name: writes what the last script did to name.KST (four words:
 # script words used, script words in all, screen copies taken, keys made up
-# after the script ran out) and its copies to nameA.SCR, nameB.SCR, ...
+# after the script ran out; then for each of the first twelve copies a byte,
+# DOS break checking as 3300h answered it at that mark, FFh for none) and its
+# copies to nameA.SCR, nameB.SCR, ...
 #
 # A script is a file of 16-bit words: a key as the BIOS gives it (scan code
 # high, character low) or FFFFh, a mark. The keys up to a mark are typed
@@ -12,7 +14,8 @@
 # key with nothing typed (a read, or a second look at the empty buffer), then
 # copies the screen. A program that still asks once the script has run out
 # gets Ctrl+C, counted, so a script that is too short ends the program
-# instead of leaving it waiting for ever.
+# instead of leaving it waiting for ever. Ctrl+Break (0000h) also sets the
+# BIOS break flag (0040:0071h bit 7), as the keyboard BIOS does for it.
         .code16
         .include "screen_copy.inc"
         .equ MARK, 0xFFFF
@@ -27,11 +30,13 @@ _start:
         jmp main
 
 old16:      .word 0, 0
+looks:      .word 0                 # looks at an empty buffer at a mark
 words_used: .word 0
 words:      .word 0
 copies:     .word 0
 made_up:    .word 0
-looks:      .word 0                 # looks at an empty buffer at a mark
+breaks:     .fill MAX_COPIES, 1, 0xFF
+        .equ STATUS_SIZE, . - words_used
 
 keyboard:
         cmpw $ASK_RESIDENT, %ax
@@ -96,6 +101,11 @@ next:   movw words_used, %bx
         movw copies, %ax
         cmpw $MAX_COPIES, %ax
         jae 3f
+        movw %ax, %bx
+        movw $0x3300, %ax
+        int $0x21
+        movb %dl, breaks(%bx)
+        movw %bx, %ax
         movw $SCREEN_COPY_SIZE, %dx
         mulw %dx
         addw $screens, %ax
@@ -125,7 +135,16 @@ type_key:
         movb $0x05, %ah
         pushfw
         lcallw *%cs:old16
-        ret
+        testw %cx, %cx
+        jnz 1f
+        testb %al, %al
+        jnz 1f
+        pushw %ds
+        pushw $0x40
+        popw %ds
+        orb $0x80, 0x71
+        popw %ds
+1:      ret
 
         .bss
 script:  .skip 2 * MAX_WORDS
@@ -175,6 +194,11 @@ main:
         movw $0, %es:copies
         movw $0, %es:made_up
         movw $0, %es:looks
+        movw $breaks, %di
+        movb $0xFF, %al
+        movw $MAX_COPIES, %cx
+        cld
+        rep stosb
         movb $0x3E, %ah
         int $0x21
         cmpw $0, staying
@@ -212,7 +236,7 @@ write_out:
         movb $0, %al
         stosb
         movw $words_used, %si
-        movw $8, %cx
+        movw $STATUS_SIZE, %cx
         call write_file
         xorw %bx, %bx               # the copies, as many as were kept
 3:      movw resident, %es

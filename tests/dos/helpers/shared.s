@@ -89,3 +89,50 @@ write_new_file:
         ret
 2:      stc
 1:      ret
+
+# Appends CX bytes at SI to the file named at DX, creating it when missing.
+# Changes AX, BX, CX, DX.
+        .globl append_file
+append_file:
+        pushw %cx
+        pushw %dx
+        movw $0x3D01, %ax           # open for writing
+        int $0x21
+        popw %dx
+        jnc 1f
+        movb $0x3C, %ah
+        xorw %cx, %cx
+        int $0x21
+        jc 2f
+1:      movw %ax, %bx
+        movw $0x4202, %ax           # to its end
+        xorw %cx, %cx
+        xorw %dx, %dx
+        int $0x21
+        popw %cx
+        movb $0x40, %ah
+        movw %si, %dx
+        int $0x21
+        movb $0x3E, %ah
+        int $0x21
+        ret
+2:      popw %cx
+        ret
+
+# Writes AX as four upper-case hexadecimal digits at DI, DI moved behind
+# them. Changes AX, CX.
+        .globl hex_word
+hex_word:
+        movw $4, %cx
+1:      rolw $4, %ax
+        pushw %ax
+        andb $0x0F, %al
+        addb $'0', %al
+        cmpb $'9', %al
+        jbe 2f
+        addb $'A' - '0' - 10, %al
+2:      movb %al, (%di)
+        incw %di
+        popw %ax
+        loop 1b
+        ret

@@ -51,44 +51,17 @@ _start:
         movw $line, %si
         movw %di, %cx
         subw %si, %cx
-        call append
+        call append_file
         movw $calls_screens, %dx
         movw $copy, %si
         movw $SCREEN_COPY_SIZE, %cx
-        call append
+        call append_file
         movw $calls_states, %dx
         movw $state, %si
         movw $SYSTEM_STATE_SIZE, %cx
-        call append
+        call append_file
         movw $0x4C00, %ax
         int $0x21
-
-# Appends CX bytes at SI to the file named at DX, creating it when missing.
-append:
-        pushw %cx
-        pushw %dx
-        movw $0x3D01, %ax           # open for writing
-        int $0x21
-        popw %dx
-        jnc 1f
-        movb $0x3C, %ah
-        xorw %cx, %cx
-        int $0x21
-        jc 2f
-1:      movw %ax, %bx
-        movw $0x4202, %ax           # to its end
-        xorw %cx, %cx
-        xorw %dx, %dx
-        int $0x21
-        popw %cx
-        movb $0x40, %ah
-        movw %si, %dx
-        int $0x21
-        movb $0x3E, %ah
-        int $0x21
-        ret
-2:      popw %cx
-        ret
 
 no_end:        .ascii "|no CR"
         .equ no_end_size, . - no_end

@@ -1,4 +1,0 @@
-#!/bin/sh
-# whiptail as a launcher: the menu, the chosen command, the menu again.
-. "$(dirname "$0")/common.sh"
-dialog_loop whiptail

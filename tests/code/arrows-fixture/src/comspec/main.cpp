@@ -1,0 +1,2 @@
+#include "comspec/commands_file.h"
+#include "platform/platform.h"

@@ -1,0 +1,2 @@
+#include "platform/dos/traps.h"
+#include "platform/posix/cp437.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/pc_key.h"
+#include "services/console.h"
