@@ -490,9 +490,156 @@ std::optional<int> DrawFloor(const Picture& picture,
   return search.run();
 }
 
+namespace {
+
+// The cheapest way for the cursor to get from one place to another while
+// writing nothing that must stay: moves, then cells written over (a byte
+// each at least) on the way to the target.
+int TravelBytes(const TerminalForms& forms, int fromRow, int fromColumn,
+                int toRow, int toColumn, int longestGap) {
+  int best = MoveBytes(forms, fromRow, fromColumn, toRow, toColumn);
+  for (int k = 1; k <= std::min(longestGap, toColumn - 1); ++k) {
+    best = std::min(best, MoveBytes(forms, fromRow, fromColumn, toRow,
+                                    toColumn - k) + k);
+  }
+  return best;
+}
+
+int PlacingTravelBytes(const TerminalForms& forms, int toRow, int toColumn,
+                       int longestGap) {
+  int best = PlacingBytes(forms, toRow, toColumn);
+  for (int k = 1; k <= std::min(longestGap, toColumn - 1); ++k) {
+    best = std::min(best, PlacingBytes(forms, toRow, toColumn - k) + k);
+  }
+  return best;
+}
+
+// The least total cost of a perfect matching of rows to columns
+// (Hungarian method, with potentials).
+long long CheapestMatching(const std::vector<std::vector<long long>>& cost) {
+  const std::size_t n = cost.size();
+  constexpr long long kFar = std::numeric_limits<long long>::max() / 4;
+  std::vector<long long> u(n + 1), v(n + 1);
+  std::vector<std::size_t> match(n + 1), way(n + 1);
+  for (std::size_t row = 1; row <= n; ++row) {
+    match[0] = row;
+    std::size_t column = 0;
+    std::vector<long long> least(n + 1, kFar);
+    std::vector<bool> used(n + 1, false);
+    do {
+      used[column] = true;
+      const std::size_t r = match[column];
+      long long delta = kFar;
+      std::size_t next = 0;
+      for (std::size_t c = 1; c <= n; ++c) {
+        if (used[c]) continue;
+        const long long reduced = cost[r - 1][c - 1] - u[r] - v[c];
+        if (reduced < least[c]) least[c] = reduced, way[c] = column;
+        if (least[c] < delta) delta = least[c], next = c;
+      }
+      for (std::size_t c = 0; c <= n; ++c) {
+        if (used[c]) {
+          u[match[c]] += delta;
+          v[c] -= delta;
+        } else {
+          least[c] -= delta;
+        }
+      }
+      column = next;
+    } while (match[column] != 0);
+    do {
+      const std::size_t previous = way[column];
+      match[column] = match[previous];
+      column = previous;
+    } while (column != 0);
+  }
+  long long total = 0;
+  for (std::size_t c = 1; c <= n; ++c) total += cost[match[c] - 1][c - 1];
+  return total;
+}
+
+}  // namespace
+
+std::optional<int> AnyOrderDrawBound(const Picture& picture,
+                                     const TerminalForms& forms) {
+  DrawSearch search(picture, forms);
+  if (!search.oneBackground()) return std::nullopt;
+  bool anyBlank = false;
+  FloorColour blank;
+  for (const PictureCell& cell : picture.cells) {
+    if (cell.blank()) anyBlank = true, blank = cell.pen.background;
+  }
+  const bool blanksErase =
+      anyBlank && (forms.backgroundColourErase ||
+                   blank.kind == FloorColour::Kind::Default) &&
+      (forms.eraseDisplay || forms.eraseLine);
+  const int longestGap = CupBytes(picture.rows, picture.columns) + 1;
+  int best = kNever;
+  // Without any erase every cell must be written; with one (three bytes at
+  // least), every blank is taken as right for nothing.
+  for (const bool erasing : {false, true}) {
+    if (erasing && !blanksErase) continue;
+    struct Run {
+      int row, first, last, bytes;
+    };
+    std::vector<Run> runs;
+    for (int r = 1; r <= picture.rows; ++r) {
+      for (int c = 1; c <= picture.columns; ++c) {
+        const PictureCell& cell = picture.at(r, c);
+        if (erasing && cell.blank()) continue;
+        if (!runs.empty() && runs.back().row == r && runs.back().last == c - 1) {
+          runs.back().last = c;
+          runs.back().bytes += Utf8Bytes(cell.glyph);
+        } else {
+          runs.push_back({r, c, c, Utf8Bytes(cell.glyph)});
+        }
+      }
+    }
+    int bytes = erasing ? 3 : 0;
+    bool lastColumn = false;
+    for (const Run& run : runs) {
+      bytes += run.bytes;
+      lastColumn = lastColumn || run.last == picture.columns;
+    }
+    if (lastColumn) bytes += 5;  // CSI ? 7 l
+    if (runs.empty()) {
+      best = std::min(best, bytes + PlacingBytes(forms, picture.cursorRow,
+                                                 picture.cursorColumn));
+      continue;
+    }
+    // Each run is reached from the start or from another run's end, and
+    // each run's end leads to another run or to the cursor's place: a
+    // matching of ends to starts, which no order of drawing can beat.
+    const std::size_t n = runs.size();
+    constexpr long long kFar = 1LL << 40;
+    std::vector<std::vector<long long>> cost(n + 1, std::vector<long long>(n + 1, kFar));
+    const auto after = [&](const Run& run) {
+      return std::pair{run.row, std::min(run.last + 1, picture.columns)};
+    };
+    for (std::size_t j = 0; j < n; ++j) {
+      cost[0][j] = PlacingTravelBytes(forms, runs[j].row, runs[j].first, longestGap);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto [r, c] = after(runs[i]);
+      for (std::size_t j = 0; j < n; ++j) {
+        if (i != j) {
+          cost[i + 1][j] = TravelBytes(forms, r, c, runs[j].row, runs[j].first,
+                                       longestGap);
+        }
+      }
+      cost[i + 1][n] = TravelBytes(forms, r, c, picture.cursorRow,
+                                   picture.cursorColumn, longestGap);
+    }
+    best = std::min(best, bytes + static_cast<int>(CheapestMatching(cost)));
+  }
+  return best;
+}
+
 std::optional<FloorParts> FloorOf(const Picture& picture,
                                   const TerminalForms& forms) {
-  const std::optional<int> draw = DrawFloor(picture, forms);
-  if (!draw) return std::nullopt;
-  return FloorParts{ModeBytes(forms), ColourFloor(picture, forms), *draw};
+  const std::optional<int> forward = DrawFloor(picture, forms);
+  const std::optional<int> bound = AnyOrderDrawBound(picture, forms);
+  if (!forward || !bound) return std::nullopt;
+  return FloorParts{ModeBytes(forms), ColourFloor(picture, forms), *bound,
+                    *forward};
 }

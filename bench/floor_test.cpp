@@ -4,6 +4,7 @@
 // (cells, cursor known or not, pen known or not, autowrap) with every
 // form the entry declares, in any order.
 #include "floor.h"
+#include "menu_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -389,15 +390,47 @@ TEST(FloorSearch, DrawSearchFindsTheCheapestForwardDrawing) {
   }
 }
 
-TEST(FloorSearch, FloorNeverExceedsTheCheapestForwardDrawingWithColours) {
+// The bound over every order against the exhaustive search over every
+// order: never above it, and never above the cheapest forward drawing.
+TEST(FloorSearch, TheBoundOverEveryOrderNeverExceedsAnyDrawing) {
+  std::mt19937 random(515);
+  for (const Case& c : Cases()) {
+    for (const auto& [rows, columns] : {std::pair{1, 5}, {2, 3}, {3, 3}, {2, 5}}) {
+      for (int trial = 0; trial < 6; ++trial) {
+        const Picture picture = RandomPicture(random, rows, columns, c.blank, c.colours);
+        Exhaustive search(picture, c.forms, false, false);
+        const int exhaustive = search.solve();
+        const int bound = *AnyOrderDrawBound(picture, c.forms);
+        EXPECT_LE(bound, exhaustive) << c.name << ": " << Shown(picture) << ": " << search.path;
+        EXPECT_LE(bound, *DrawFloor(picture, c.forms)) << c.name << ": " << Shown(picture);
+      }
+    }
+  }
+}
+
+// On the menu's screen where every cell must be written (no bce, black
+// blanks), no order beats reading order: the bound is the cheapest forward
+// drawing itself. Where one erase clears the blanks, the bound lets each
+// row close on itself, which no drawing can, and lies a little under it.
+TEST(FloorSearch, OnTheMenuTheBoundIsTheForwardDrawingWhereEveryCellIsWritten) {
+  for (const auto& [rows, columns] : {std::pair{25, 80}, {60, 200}}) {
+    const Picture tmux = MenuPicture(rows, columns, Tmux());
+    EXPECT_EQ(AnyOrderDrawBound(tmux, Tmux()), DrawFloor(tmux, Tmux()));
+    const Picture xterm = MenuPicture(rows, columns, Xterm());
+    EXPECT_LE(*DrawFloor(xterm, Xterm()) - *AnyOrderDrawBound(xterm, Xterm()), 12);
+  }
+}
+
+TEST(FloorSearch, FloorNeverExceedsTheCheapestDrawingWithColours) {
   std::mt19937 random(7);
   for (const Case& c : Cases()) {
-    for (const auto& [rows, columns] : {std::pair{1, 4}, {2, 2}, {1, 3}}) {
-      for (int trial = 0; trial < 2; ++trial) {
+    for (const auto& [rows, columns] : {std::pair{1, 4}, {2, 2}, {2, 3}}) {
+      for (int trial = 0; trial < 3; ++trial) {
         const Picture picture = RandomPicture(random, rows, columns, c.blank, c.colours);
-        Exhaustive search(picture, c.forms, true, true);
+        Exhaustive search(picture, c.forms, true, false);
         const int exhaustive = search.solve();
-        const int floor = ColourFloor(picture, c.forms) + *DrawFloor(picture, c.forms);
+        const FloorParts parts = *FloorOf(picture, c.forms);
+        const int floor = parts.colour + parts.draw;
         EXPECT_LE(floor, exhaustive) << c.name << ": " << Shown(picture) << ": " << search.path;
       }
     }

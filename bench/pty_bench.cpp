@@ -928,8 +928,9 @@ int main(int argc, char** argv) {
 
   std::printf("\n### Every terminal: the first draw and the redraw after a child\n\n");
   std::printf("| TERM | size | ours, first draw (writes) | ours, redraw after a "
-              "child (writes) | floor | ours / floor | best peer, first draw |\n"
-              "|---|---|---|---|---|---|---|\n");
+              "child (writes) | floor | ours / floor | cheapest drawing in "
+              "reading order | best peer, first draw |\n"
+              "|---|---|---|---|---|---|---|---|\n");
   struct TermTarget {
     std::string term, size;
     bool met;
@@ -959,10 +960,12 @@ int main(int argc, char** argv) {
         }
       }
       const double worst = std::max(first.max, redraw.max);
-      std::printf("| %s | %s | %s (%s) | %s (%s) | %d | %s | %s |\n", term.c_str(),
-                  size.text().c_str(), Cell(first).c_str(), Cell(firstWrites).c_str(),
-                  Cell(redraw).c_str(), Cell(redrawWrites).c_str(), floor.total(),
+      std::printf("| %s | %s | %s (%s) | %s (%s) | %d | %s | %d | %s |\n",
+                  term.c_str(), size.text().c_str(), Cell(first).c_str(),
+                  Cell(firstWrites).c_str(), Cell(redraw).c_str(),
+                  Cell(redrawWrites).c_str(), floor.total(),
                   first.any ? Number(worst / floor.total()).c_str() : "–",
+                  floor.readingOrderTotal(),
                   best ? (Number(*best) + " (" + bestName + ")").c_str() : "–");
       termTargets.push_back(
           {term, size.text(),
@@ -974,11 +977,11 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("\nThe floors: modes + colour changes + glyphs, moves and erases, "
-              "in bytes: ");
+  std::printf("\nThe floors, in bytes: modes + colour changes + glyphs, moves "
+              "and erases (the cheapest drawing in reading order's): ");
   for (const auto& [prefix, floor] : floors) {
-    std::printf("%s%d + %d + %d; ", prefix.c_str(), floor.modes, floor.colour,
-                floor.draw);
+    std::printf("%s%d + %d + %d (%d); ", prefix.c_str(), floor.modes,
+                floor.colour, floor.draw, floor.readingOrderDraw);
   }
   std::printf("\n");
 
