@@ -80,9 +80,9 @@ struct TerminalForms {
   // ech: never needed by the search, since with one blank background an
   // erase to the end of the row does as much for no more bytes.
   bool eraseCharacters = false;
-  int colours = 0;                     // colors; 0 when none
-  bool directColour = false;           // RGB or Tc
-  bool bold = true, blink = true;      // bold, blink
+  int colours = 0;                 // colors; 0 when none
+  bool directColour = false;       // RGB or Tc
+  bool bold = true, blink = true;  // bold, blink
   // SGR 22 and 25 end bold and blinking; a VT100 knows only the reset.
   bool endsBoldAndBlink = true;
   bool cursorVisibility = true;  // civis and cnorm
