@@ -858,4 +858,18 @@ TEST(DosRough, StackKeepsTwoKilobytesSpare) {
   EXPECT_LE(deepest + 2048, size);
 }
 
+// On a standard keyboard 224 and 240 are characters: the answer holds both,
+// is no choice, and choice 1 runs.
+TEST(DosKeys, StandardKeyboardTypesTheEnhancedKeyboardsMarkers) {
+  const std::string run = dosbox::kStandardKeyboardRun;
+  EXPECT_THAT(CallsOf(run, "ALT"), ElementsAreArray(std::vector<std::string>{
+                                       "C:\\TG\\STANDIN.COM| TG.BAT"}));
+  const auto screens = ReadScreenCopies(Drive(run) / "ALT.CSC");
+  ASSERT_THAT(screens, SizeIs(1));
+  const auto& cells = screens[0].screen.cells;
+  EXPECT_EQ(cells[17 * 80 + 38].character, 0xE0);
+  EXPECT_EQ(cells[17 * 80 + 39].character, 0xF0);
+  ExpectScriptRanOut(run, "ALT");
+}
+
 }  // namespace

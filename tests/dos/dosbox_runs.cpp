@@ -182,6 +182,17 @@ Run RoughRun() {
   return run;
 }
 
+// A standard keyboard: Alt with the keypad's 224 and 240 types them as
+// characters, which makes an answer that is no choice (choice 1 runs).
+Run StandardKeyboardRun() {
+  Session session{
+      "ALT",
+      Keys{kMark} + chars("\xE0\xF0") + Keys{"Enter", kMark} + Answer("8"),
+      {"TDWARDEN"}};
+  session.standardKeyboard = true;
+  return {kStandardKeyboardRun, {}, {}, {session}};
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
@@ -203,7 +214,7 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 const std::vector<Run>& Runs() {
   static const std::vector<Run> runs{
       KeyboardRun(), RedirectedRun(), VersionRun(), ToolRun(),
-      ResidentRun(), MonochromeRun(), RoughRun()};
+      ResidentRun(), MonochromeRun(), RoughRun(),   StandardKeyboardRun()};
   return runs;
 }
 

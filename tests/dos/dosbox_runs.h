@@ -29,6 +29,9 @@ struct Session {
   // A child of the session stays resident with its own keyboard, timer and
   // clock-tick handlers, so not everything found at start comes back.
   bool childStaysResident = false;
+  // The BIOS reports a standard keyboard, not an enhanced one, from this
+  // session on.
+  bool standardKeyboard = false;
 };
 
 struct Run {
@@ -62,6 +65,7 @@ inline const std::string kResidentRun = "RESIDENT";
 inline const std::string kMonochromeRun = "MONO";
 // The menu under ROUGH, a stand-in DOS that misbehaves as real ones may.
 inline const std::string kRoughRun = "ROUGH";
+inline const std::string kStandardKeyboardRun = "STDKB";
 // In the rough run: redirected input read as from a device in cooked mode.
 inline const std::string kCookedInputSession = "RAUX";
 inline const std::string kCookedInput = "ab\x03x\r\n";

@@ -47,7 +47,8 @@ std::string BatchFile(const dosbox::Run& run) {
     // Around a keyboard session, the system state before (with break
     // checking on, to see it given back) and after.
     if (session.keys) {
-      line("KEYFEED " + session.name + ".KEY");
+      line("KEYFEED " + session.name + ".KEY" +
+           (session.standardKeyboard ? " /S" : ""));
       line("SYSSTATE " + session.name + ".SYB ON");
     }
     for (const std::string& command : session.commands) line(command);

@@ -1,7 +1,9 @@
-# KEYFEED script: types a script of keys into the BIOS keyboard buffer as
+# KEYFEED script [/S]: types a script of keys into the BIOS keyboard buffer as
 # programs ask the keyboard (INT 16h) for them, and copies the screen at the
 # script's marks, so an interactive session runs with no one at the keys.
 # The first call stays resident; later calls load a new script into it.
+# With /S the BIOS reports a standard keyboard from then on (bit 4 of
+# 0040:0096h cleared): the keys are typed alike.
 # KEYFEED /W name: writes what the last script did to name.KST (four words:
 # script words used, script words in all, screen copies taken, keys made up
 # after the script ran out; then for each of the first twelve copies a byte,
@@ -163,7 +165,15 @@ main:
         je write_out
 
         movw %dx, name
-        movw $ASK_RESIDENT, %ax
+        call next_word              # a second word: a standard keyboard
+        testw %dx, %dx
+        jz 7f
+        pushw %ds
+        pushw $0x40
+        popw %ds
+        andb $0xEF, 0x96
+        popw %ds
+7:      movw $ASK_RESIDENT, %ax
         int $0x16
         cmpw $RESIDENT_HERE, %ax
         je 1f
