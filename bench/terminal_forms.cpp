@@ -1,13 +1,15 @@
 // The terminfo entry read apart from the floor's search: <term.h> defines
-// macros (columns, lines) that would clash with its names.
-#include "floor.h"
-
-#include <curses.h>
-#include <term.h>
-
+// macros (columns, lines) that would clash with its names, so it comes
+// after them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "floor.h"
+// clang-format off
+#include <curses.h>
+#include <term.h>
+// clang-format on
 
 TerminalForms FormsOf(const std::string& term) {
   TerminalForms forms;
@@ -47,4 +49,3 @@ TerminalForms FormsOf(const std::string& term) {
   del_curterm(cur_term);
   return forms;
 }
-
