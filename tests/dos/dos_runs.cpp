@@ -1,9 +1,9 @@
-#include "dos/dosbox_runs.h"
+#include "dos/dos_runs.h"
 
 #include <cstdint>
 #include <stdexcept>
 
-namespace dosbox {
+namespace dos_runs {
 
 namespace {
 
@@ -19,7 +19,22 @@ Run KeyboardRun() {
   for (int twice = 0; twice < 2; ++twice)
     menu = menu + Keys{"Ctrl+T"} + Answer("") + Keys{kMark};
   menu = menu + Answer("8");
-  return {"KEYS",
+  Session shell{"SHELL",
+                Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
+                    Keys{kMark} + Answer("8"),
+                {"TDWARDEN"}};
+  shell.interpreter = kRecordingInterpreter;
+  Session missing{"NOCMD",
+                  Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+                  {"TDWARDEN", "SCRDUMP NOCMD.SCR"}};
+  missing.interpreter = kMissingInterpreter;
+  // The memory a program gets, then what the menu keeps while its
+  // interpreter runs and what that interpreter is given.
+  Session blocks{"BLOCK",
+                 Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+                 {"BLOCKS", "TDWARDEN"}};
+  blocks.interpreter = "C:\\BLOCKS.COM";
+  return {kKeyboardRun,
           {},
           {},
           {
@@ -34,21 +49,9 @@ Run KeyboardRun() {
                chars("12") + Keys{"Ctrl+Break", kMark, "y"},
                {"TDWARDEN", "SCRDUMP CBREAK.SCR"}},
               // An interpreter that only records what it was handed.
-              {"SHELL",
-               Keys{kMark} + Answer("2") + Keys{kMark} + Answer("6") +
-                   Keys{kMark} + Answer("8"),
-               {"set COMSPEC=" + kRecordingInterpreter, "TDWARDEN",
-                "set COMSPEC=Z:\\COMMAND.COM"}},
-              {"NOCMD",
-               Keys{kMark} + Answer("1") + Keys{kMark, "y"},
-               {"set COMSPEC=" + kMissingInterpreter, "TDWARDEN",
-                "set COMSPEC=Z:\\COMMAND.COM", "SCRDUMP NOCMD.SCR"}},
-              // The memory a program gets, then what the menu keeps while
-              // its interpreter runs and what that interpreter is given.
-              {"BLOCK",
-               Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
-               {"BLOCKS", "set COMSPEC=C:\\BLOCKS.COM", "TDWARDEN",
-                "set COMSPEC=Z:\\COMMAND.COM"}},
+              shell,
+              missing,
+              blocks,
           }};
 }
 
@@ -58,10 +61,8 @@ Run RedirectedRun() {
     run.files[name + ".IN"] = redirected.input;
     Session session{name, std::nullopt, {}};
     if (redirected.interpreterMissing)
-      session.commands.push_back("set COMSPEC=" + kMissingInterpreter);
+      session.interpreter = kMissingInterpreter;
     session.commands.push_back("TDWARDEN <" + name + ".IN >" + name + ".OUT");
-    if (redirected.interpreterMissing)
-      session.commands.push_back("set COMSPEC=Z:\\COMMAND.COM");
     run.sessions.push_back(session);
   }
   return run;
@@ -71,35 +72,38 @@ Run VersionRun() {
   Run run{kVersionRun, {}, {}, {}};
   // Each leaves a line on the screen first, to show
   // whether the program touched the screen, and watches the keyboard.
-  for (const auto& [name, version] :
-       {std::pair{"V200", "2 0"}, std::pair{"V209", "2 9"},
-        std::pair{"V100", "1 0"}}) {
-    run.sessions.push_back(
-        {name,
-         Keys{},
-         {"cls", "echo before", std::string("ver set ") + version, "TDWARDEN",
-          std::string("TDWARDEN >") + name + ".OUT", "ver set 5 0",
-          std::string("SCRDUMP ") + name + ".SCR"}});
+  for (const auto& [name, version] : {std::pair{"V200", DosVersion{2, 0}},
+                                      std::pair{"V209", DosVersion{2, 9}},
+                                      std::pair{"V100", DosVersion{1, 0}}}) {
+    Session session{name,
+                    Keys{},
+                    {"cls", "echo before", "TDWARDEN",
+                     std::string("TDWARDEN >") + name + ".OUT",
+                     std::string("SCRDUMP ") + name + ".SCR"}};
+    session.version = version;
+    run.sessions.push_back(session);
   }
   // The oldest DOS the program runs on (2.10 reports the minor version 10).
   run.files[kOldestDosSession + ".IN"] = kOldestDosInput;
-  run.sessions.push_back(
-      {kOldestDosSession,
-       std::nullopt,
-       {"ver set 2 10",
-        "TDWARDEN <" + kOldestDosSession + ".IN >" + kOldestDosSession + ".OUT",
-        "ver set 5 0"}});
+  Session oldest{kOldestDosSession,
+                 std::nullopt,
+                 {"TDWARDEN <" + kOldestDosSession + ".IN >" +
+                  kOldestDosSession + ".OUT"}};
+  oldest.version = DosVersion{2, 10};
+  run.sessions.push_back(oldest);
   return run;
 }
 
 // The helpers on a program of their own, so that a fault of theirs shows
-// apart from the menu's: a key typed ahead of DOS's wait is thrown away.
+// apart from the menu's: a key typed ahead of DOS's wait is thrown away. (A
+// plain one: FreeDOS acts on a Ctrl+C typed ahead while it empties the
+// type-ahead, and calls INT 23h.)
 Run ToolRun() {
   return {kToolRun,
           {},
           {},
           {{"ECHO",
-            chars("ab") + Keys{kMark, "Enter", "Ctrl+C", kMark, "y"},
+            chars("ab") + Keys{kMark, "Enter", "x", kMark, "y"},
             {"cls", "echo ready", "KEYECHO >ECHO.OUT", "SCRDUMP ECHO.SCR"}}}};
 }
 
@@ -109,7 +113,7 @@ Run ResidentRun() {
   Session session{"TSR",
                   Keys{kMark} + Answer("7") + Keys{kMark} + Answer("2") +
                       Keys{kMark} + Answer("8"),
-                  {"TDWARDEN"}};
+                  {"TDWARDEN", "ARENAS TSRA.ARN"}};
   session.childStaysResident = true;
   return {kResidentRun, {}, {{"TG/MKTGMENU.EXE", "RESIDENT.COM"}}, {session}};
 }
@@ -122,7 +126,7 @@ Run MonochromeRun() {
           {{"MENU",
             Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
             {"TDWARDEN", "SCRDUMP MENU.SCR"}}}};
-  run.machine = "hercules";
+  run.monochrome = true;
   return run;
 }
 
@@ -131,54 +135,53 @@ Run MonochromeRun() {
 // child's call and inside the menu's own, INT 23h from the break flag and
 // from a cooked device.
 Run RoughRun() {
-  auto under = [](const std::string& session,
-                  std::vector<std::string> before = {},
-                  std::vector<std::string> after = {}) {
-    std::vector<std::string> commands = std::move(before);
-    commands.push_back("ROUGH " + session);
-    commands.insert(commands.end(), after.begin(), after.end());
-    commands.push_back("SCRDUMP " + session + ".SCR");
-    return commands;
+  auto under = [](const std::string& session) {
+    return std::vector<std::string>{"ROUGH " + session,
+                                    "SCRDUMP " + session + ".SCR"};
   };
   Keys menu{kMark};
   for (const char* answer : {"1", "2", "3", "4", "5", "6", "7"})
     menu = menu + Answer(answer) + Keys{kMark};
   menu = menu + Answer("8");
-  const std::string standardShell = "set COMSPEC=Z:\\COMMAND.COM";
+  // The interpreter meets a drive that is not ready before it has taken
+  // INT 24h: the handler found at start answers.
+  Session childFails{"RFAIL",
+                     Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+                     under("RFAIL")};
+  childFails.interpreter = "C:\\NOTREADY.COM";
+  // The menu's own load-and-execute meets it: the menu's error.
+  Session ownFails{"RDISK", Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+                   under("RDISK")};
+  ownFails.interpreter = "Y:\\COMMAND.COM";
   // The cooked input first: once KEYFEED is resident, the break end's
   // drain of the keyboard would meet the Ctrl+C it makes up for ever.
-  Run run{
-      kRoughRun,
-      {{kCookedInputSession + ".IN", kCookedInput}},
-      {},
-      {
-          {kCookedInputSession,
-           std::nullopt,
-           {"ROUGH " + kCookedInputSession + " /A <" + kCookedInputSession +
-            ".IN >" + kCookedInputSession + ".OUT"}},
-          {"RMENU", menu, under("RMENU")},
-          // The interpreter meets a drive that is not ready before it
-          // has taken INT 24h: the handler found at start answers.
-          {"RFAIL", Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
-           under("RFAIL", {"set COMSPEC=C:\\NOTREADY.COM"}, {standardShell})},
-          // The menu's own load-and-execute meets it: the menu's error.
-          {"RDISK", Keys{kMark} + Answer("1") + Keys{kMark, "y"},
-           under("RDISK", {"set COMSPEC=Y:\\COMMAND.COM"}, {standardShell})},
-          {"RBREAK", Keys{kMark} + chars("ab") + Keys{"Ctrl+C", kMark, "y"},
-           under("RBREAK")},
-          // Ctrl+Break read at the menu; a key with no character at
-          // the key prompt.
-          {"RCBRK", chars("12") + Keys{"Ctrl+Break", kMark, "F1"},
-           under("RCBRK")},
-          // Ctrl+Break as the key prompt's key: its break flag meets
-          // the end's last line end. DOS answers 0000h as a key with no
-          // character; DOSBox then waits for another key for its scan
-          // code.
-          {"RANYBK",
-           Keys{kMark} + chars("ab") +
-               Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
-           under("RANYBK")},
-      }};
+  Run run{kRoughRun,
+          {{kCookedInputSession + ".IN", kCookedInput}},
+          {},
+          {
+              {kCookedInputSession,
+               std::nullopt,
+               {"ROUGH " + kCookedInputSession + " /A <" + kCookedInputSession +
+                ".IN >" + kCookedInputSession + ".OUT"}},
+              {"RMENU", menu, under("RMENU")},
+              childFails,
+              ownFails,
+              {"RBREAK", Keys{kMark} + chars("ab") + Keys{"Ctrl+C", kMark, "y"},
+               under("RBREAK")},
+              // Ctrl+Break read at the menu; a key with no character at
+              // the key prompt.
+              {"RCBRK", chars("12") + Keys{"Ctrl+Break", kMark, "F1"},
+               under("RCBRK")},
+              // Ctrl+Break as the key prompt's key: its break flag meets
+              // the end's last line end. DOS answers 0000h as a key with no
+              // character; DOSBox then waits for another key for its scan
+              // code.
+              {"RANYBK",
+               Keys{kMark} + chars("ab") +
+                   Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
+               under("RANYBK")},
+          }};
+  run.dosboxOnly = true;
   return run;
 }
 
@@ -218,9 +221,36 @@ const std::vector<Run>& Runs() {
   return runs;
 }
 
+bool RunsOn(const Run& run, Machine machine) {
+  return (!run.monochrome && !run.dosboxOnly) || machine == Machine::Dosbox;
+}
+
+std::string NameOf(Machine machine) {
+  switch (machine) {
+    case Machine::Dosbox:
+      return "dosbox";
+    case Machine::Freedos:
+      return "freedos";
+    case Machine::Bochs:
+      return "bochs";
+  }
+  return "";
+}
+
+std::optional<Machine> MachineNamed(const std::string& name) {
+  for (Machine machine : kMachines)
+    if (NameOf(machine) == name) return machine;
+  return std::nullopt;
+}
+
+std::filesystem::path MachineFolder(const std::filesystem::path& runs,
+                                    Machine machine) {
+  return runs / NameOf(machine);
+}
+
 std::filesystem::path DriveOf(const std::filesystem::path& runs,
-                              const std::string& run) {
-  return runs / run;
+                              Machine machine, const std::string& run) {
+  return MachineFolder(runs, machine) / run;
 }
 
 std::string ScriptBytes(const Keys& keys) {
@@ -239,4 +269,4 @@ std::string ScriptBytes(const Keys& keys) {
   return bytes;
 }
 
-}  // namespace dosbox
+}  // namespace dos_runs
