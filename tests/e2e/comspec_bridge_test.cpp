@@ -863,6 +863,36 @@ TEST_F(Bridge, AFailedRunIsShownWithItsStatusUntilEnter) {
   quit();
 }
 
+// With the menu's errors kept in a file, the note and the pause still come
+// on the terminal the wait is on; before, the bridge waited there without a
+// word.
+TEST_F(Bridge, TheNoteIsOnTheTerminalWhenStandardErrorIsAFile) {
+  writeScript("node2", "exit 3\n");
+  WriteFile(commands_, "C:\\TG\\TGNODE.EXE = node2\n");
+  const fs::path errors = home_ / "errors";
+  PtyOptions options = this->options();
+  options.standardError = errors.string();
+  struct Case {
+    const char* line;
+    const char* note;
+    int status;
+  };
+  for (const Case& c :
+       {Case{"C:\\TG\\TGNODE.EXE",
+             "\"C:\\TG\\TGNODE.EXE\" ran \"node2\", which ended with status 3.",
+             3},
+        Case{"C:\\TG\\TGDOOR.COM", "nothing runs \"C:\\TG\\TGDOOR.COM\".",
+             127}}) {
+    SCOPED_TRACE(c.line);
+    auto session = bridge({"-c", c.line}, options);
+    EXPECT_TRUE(session->waitForOutput("Press Enter to go back."))
+        << session->output();
+    EXPECT_THAT(session->output(), HasSubstr(c.note));
+    session->send("\r");
+    EXPECT_EQ(session->waitForExit().code, c.status);
+  }
+}
+
 // Ctrl+C or Ctrl+\ is how a person leaves a program such as tail -f: the
 // menu comes back at once, with no note and no pause.
 TEST_F(Bridge, CtrlCOrCtrlBackslashEndsARunWithoutAPause) {
