@@ -159,8 +159,7 @@ class DrawSearch {
     int p, cursor, erased, wrapOff;
   };
   std::size_t slot(const Index& i) const {
-    return ((static_cast<std::size_t>(i.p) * 2 + i.cursor) * 3 + i.erased) *
-               2 +
+    return ((static_cast<std::size_t>(i.p) * 2 + i.cursor) * 3 + i.erased) * 2 +
            i.wrapOff;
   }
   // Where the cursor stands in a state.
@@ -183,8 +182,7 @@ class DrawSearch {
       return PlacingBytes(forms_, p_.cursorRow, p_.cursorColumn);
     }
     for (int s = std::max(0, first - longestGap_); s <= first; ++s) {
-      relax({s, kAtScan, kNone, 0},
-            PlacingBytes(forms_, row(s), column(s)));
+      relax({s, kAtScan, kNone, 0}, PlacingBytes(forms_, row(s), column(s)));
     }
     rowErases(std::nullopt, 0, first, 0, cleared);
     for (int p = 0; p <= cells_; ++p) {
@@ -265,8 +263,8 @@ class DrawSearch {
       const int start = rowStart(r);
       if (start < p) continue;  // the scan has been on this row
       for (int t = start; t < start + p_.columns; ++t) {
-        const int reach = from ? c + move(*from, t)
-                               : PlacingBytes(forms_, row(t), column(t));
+        const int reach =
+            from ? c + move(*from, t) : PlacingBytes(forms_, row(t), column(t));
         relax({t, kAtScan, kRowRest, from ? from->wrapOff : 0},
               reach + 4);  // CSI 2 K
         if (!cell(t).blank()) break;
@@ -316,16 +314,18 @@ void Picture::write(int row, int column, const std::string& text,
       glyph = byte & 0x1F, length = 2;
     }
     for (int k = 1; k < length; ++k) {
-      glyph = (glyph << 6) |
-              (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) &
-               0x3F);
+      glyph =
+          (glyph << 6) |
+          (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) &
+           0x3F);
     }
     i += static_cast<std::size_t>(length);
     at(row, column) = {glyph, pen};
   }
 }
 
-// --- the parts ----------------------------------------------------------------
+// --- the parts
+// ----------------------------------------------------------------
 
 int DecimalDigits(int value) {
   int digits = 1;
@@ -356,8 +356,9 @@ int SgrBytes(const std::optional<FloorPen>& from, const FloorPen& to,
   int best = reset.size() == 1 ? 3 : SgrOf(reset);
   if (!from) return best;
   if (*from == to) return 0;
-  const bool needsReset = !forms.endsBoldAndBlink &&
-                          ((from->bold && !to.bold) || (from->blink && !to.blink));
+  const bool needsReset =
+      !forms.endsBoldAndBlink &&
+      ((from->bold && !to.bold) || (from->blink && !to.blink));
   if (needsReset) return best;
   std::vector<int> change;
   if (from->foreground != to.foreground) {
@@ -415,9 +416,9 @@ int ColourFloor(const Picture& picture, const TerminalForms& forms) {
   }
   bool blankNode = false;
   if (blank) {
-    const bool given =
-        std::any_of(pens.begin(), pens.end(),
-                    [&](const FloorPen& pen) { return pen.background == *blank; });
+    const bool given = std::any_of(
+        pens.begin(), pens.end(),
+        [&](const FloorPen& pen) { return pen.background == *blank; });
     const bool erasedWithout = !forms.backgroundColourErase &&
                                blank->kind == FloorColour::Kind::Default;
     blankNode = !given && !erasedWithout;
@@ -437,21 +438,26 @@ int ColourFloor(const Picture& picture, const TerminalForms& forms) {
   const auto cost = [&](std::optional<int> from, int to) {
     if (to != blankIndex) {
       if (!from) return SgrBytes(std::nullopt, pen(to), forms);
-      if (*from == blankIndex) return SgrBytes(withBlank(pen(to)), pen(to), forms);
+      if (*from == blankIndex)
+        return SgrBytes(withBlank(pen(to)), pen(to), forms);
       return SgrBytes(pen(*from), pen(to), forms);
     }
     // The background alone, even from an unknown pen.
     int bytes = blank->kind == FloorColour::Kind::Default
                     ? 3
                     : 3 + ColourParameterBytes(*blank, false, forms);
-    if (from) bytes = std::min(bytes, SgrBytes(pen(*from), withBlank(pen(*from)), forms));
+    if (from)
+      bytes =
+          std::min(bytes, SgrBytes(pen(*from), withBlank(pen(*from)), forms));
     return bytes;
   };
   const auto un = static_cast<std::size_t>(n);
   std::vector<std::vector<int>> edge(un, std::vector<int>(un, 0));
   for (int a = 0; a < n; ++a) {
     for (int b = 0; b < n; ++b) {
-      if (a != b) edge[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = cost(a, b);
+      if (a != b)
+        edge[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+            cost(a, b);
     }
   }
   // Passing through one pen on the way to another never costs less than
@@ -490,9 +496,159 @@ std::optional<int> DrawFloor(const Picture& picture,
   return search.run();
 }
 
+namespace {
+
+// The cheapest way for the cursor to get from one place to another while
+// writing nothing that must stay: moves, then cells written over (a byte
+// each at least) on the way to the target.
+int TravelBytes(const TerminalForms& forms, int fromRow, int fromColumn,
+                int toRow, int toColumn, int longestGap) {
+  int best = MoveBytes(forms, fromRow, fromColumn, toRow, toColumn);
+  for (int k = 1; k <= std::min(longestGap, toColumn - 1); ++k) {
+    best = std::min(
+        best, MoveBytes(forms, fromRow, fromColumn, toRow, toColumn - k) + k);
+  }
+  return best;
+}
+
+int PlacingTravelBytes(const TerminalForms& forms, int toRow, int toColumn,
+                       int longestGap) {
+  int best = PlacingBytes(forms, toRow, toColumn);
+  for (int k = 1; k <= std::min(longestGap, toColumn - 1); ++k) {
+    best = std::min(best, PlacingBytes(forms, toRow, toColumn - k) + k);
+  }
+  return best;
+}
+
+// The least total cost of a perfect matching of rows to columns
+// (Hungarian method, with potentials).
+long long CheapestMatching(const std::vector<std::vector<long long>>& cost) {
+  const std::size_t n = cost.size();
+  constexpr long long kFar = std::numeric_limits<long long>::max() / 4;
+  std::vector<long long> u(n + 1), v(n + 1);
+  std::vector<std::size_t> match(n + 1), way(n + 1);
+  for (std::size_t row = 1; row <= n; ++row) {
+    match[0] = row;
+    std::size_t column = 0;
+    std::vector<long long> least(n + 1, kFar);
+    std::vector<bool> used(n + 1, false);
+    do {
+      used[column] = true;
+      const std::size_t r = match[column];
+      long long delta = kFar;
+      std::size_t next = 0;
+      for (std::size_t c = 1; c <= n; ++c) {
+        if (used[c]) continue;
+        const long long reduced = cost[r - 1][c - 1] - u[r] - v[c];
+        if (reduced < least[c]) least[c] = reduced, way[c] = column;
+        if (least[c] < delta) delta = least[c], next = c;
+      }
+      for (std::size_t c = 0; c <= n; ++c) {
+        if (used[c]) {
+          u[match[c]] += delta;
+          v[c] -= delta;
+        } else {
+          least[c] -= delta;
+        }
+      }
+      column = next;
+    } while (match[column] != 0);
+    do {
+      const std::size_t previous = way[column];
+      match[column] = match[previous];
+      column = previous;
+    } while (column != 0);
+  }
+  long long total = 0;
+  for (std::size_t c = 1; c <= n; ++c) total += cost[match[c] - 1][c - 1];
+  return total;
+}
+
+}  // namespace
+
+std::optional<int> AnyOrderDrawBound(const Picture& picture,
+                                     const TerminalForms& forms) {
+  DrawSearch search(picture, forms);
+  if (!search.oneBackground()) return std::nullopt;
+  bool anyBlank = false;
+  FloorColour blank;
+  for (const PictureCell& cell : picture.cells) {
+    if (cell.blank()) anyBlank = true, blank = cell.pen.background;
+  }
+  const bool blanksErase = anyBlank &&
+                           (forms.backgroundColourErase ||
+                            blank.kind == FloorColour::Kind::Default) &&
+                           (forms.eraseDisplay || forms.eraseLine);
+  const int longestGap = CupBytes(picture.rows, picture.columns) + 1;
+  int best = kNever;
+  // Without any erase every cell must be written; with one (three bytes at
+  // least), every blank is taken as right for nothing.
+  for (const bool erasing : {false, true}) {
+    if (erasing && !blanksErase) continue;
+    struct Run {
+      int row, first, last, bytes;
+    };
+    std::vector<Run> runs;
+    for (int r = 1; r <= picture.rows; ++r) {
+      for (int c = 1; c <= picture.columns; ++c) {
+        const PictureCell& cell = picture.at(r, c);
+        if (erasing && cell.blank()) continue;
+        if (!runs.empty() && runs.back().row == r &&
+            runs.back().last == c - 1) {
+          runs.back().last = c;
+          runs.back().bytes += Utf8Bytes(cell.glyph);
+        } else {
+          runs.push_back({r, c, c, Utf8Bytes(cell.glyph)});
+        }
+      }
+    }
+    int bytes = erasing ? 3 : 0;
+    bool lastColumn = false;
+    for (const Run& run : runs) {
+      bytes += run.bytes;
+      lastColumn = lastColumn || run.last == picture.columns;
+    }
+    if (lastColumn) bytes += 5;  // CSI ? 7 l
+    if (runs.empty()) {
+      best = std::min(best, bytes + PlacingBytes(forms, picture.cursorRow,
+                                                 picture.cursorColumn));
+      continue;
+    }
+    // Each run is reached from the start or from another run's end, and
+    // each run's end leads to another run or to the cursor's place: a
+    // matching of ends to starts, which no order of drawing can beat.
+    const std::size_t n = runs.size();
+    constexpr long long kFar = 1LL << 40;
+    std::vector<std::vector<long long>> cost(
+        n + 1, std::vector<long long>(n + 1, kFar));
+    const auto after = [&](const Run& run) {
+      return std::pair{run.row, std::min(run.last + 1, picture.columns)};
+    };
+    for (std::size_t j = 0; j < n; ++j) {
+      cost[0][j] =
+          PlacingTravelBytes(forms, runs[j].row, runs[j].first, longestGap);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto [r, c] = after(runs[i]);
+      for (std::size_t j = 0; j < n; ++j) {
+        if (i != j) {
+          cost[i + 1][j] =
+              TravelBytes(forms, r, c, runs[j].row, runs[j].first, longestGap);
+        }
+      }
+      cost[i + 1][n] = TravelBytes(forms, r, c, picture.cursorRow,
+                                   picture.cursorColumn, longestGap);
+    }
+    best = std::min(best, bytes + static_cast<int>(CheapestMatching(cost)));
+  }
+  return best;
+}
+
 std::optional<FloorParts> FloorOf(const Picture& picture,
                                   const TerminalForms& forms) {
-  const std::optional<int> draw = DrawFloor(picture, forms);
-  if (!draw) return std::nullopt;
-  return FloorParts{ModeBytes(forms), ColourFloor(picture, forms), *draw};
+  const std::optional<int> forward = DrawFloor(picture, forms);
+  const std::optional<int> bound = AnyOrderDrawBound(picture, forms);
+  if (!forward || !bound) return std::nullopt;
+  return FloorParts{ModeBytes(forms), ColourFloor(picture, forms), *bound,
+                    *forward};
 }

@@ -16,8 +16,12 @@
 // - the colour changes: every pen a cell must be written in has to be set
 //   at least once, so the cheapest order of setting them all (Held-Karp
 //   over the pens, from a pen that is unknown, so the first change resets);
-// - the glyphs, moves and erases with the colours left aside: an exact
-//   search over drawings that take the rows top to bottom (see floor.cpp).
+// - the glyphs, moves and erases with the colours left aside: what must be
+//   written, and for the moves a cheapest matching of where each run of
+//   written cells is reached from to where it leads, which no order of
+//   drawing can beat. Beside it, an exact search over the drawings that
+//   write in reading order gives the cheapest of those: on a terminal
+//   without bce the two agree on the menu's screen.
 #pragma once
 
 #include <cstdint>
@@ -76,9 +80,9 @@ struct TerminalForms {
   // ech: never needed by the search, since with one blank background an
   // erase to the end of the row does as much for no more bytes.
   bool eraseCharacters = false;
-  int colours = 0;                     // colors; 0 when none
-  bool directColour = false;           // RGB or Tc
-  bool bold = true, blink = true;      // bold, blink
+  int colours = 0;                 // colors; 0 when none
+  bool directColour = false;       // RGB or Tc
+  bool bold = true, blink = true;  // bold, blink
   // SGR 22 and 25 end bold and blinking; a VT100 knows only the reset.
   bool endsBoldAndBlink = true;
   bool cursorVisibility = true;  // civis and cnorm
@@ -86,14 +90,20 @@ struct TerminalForms {
   bool bracketedPaste = false;   // asked for: BE, or an emulator with colours
 };
 
-// The forms of the terminfo entry `term`.
+// The forms of the terminfo entry `term`; ends the program when there is
+// none.
 TerminalForms FormsOf(const std::string& term);
 
 struct FloorParts {
   int modes = 0;   // cursor shown, its shape, bracketed paste
   int colour = 0;  // SGR
-  int draw = 0;    // glyphs, moves, erases (and autowrap off, where needed)
+  // Glyphs, moves, erases (and autowrap off, where needed): the bound under
+  // every drawing, and the cheapest drawing in reading order, which is what
+  // a drawing can reach.
+  int draw = 0;
+  int readingOrderDraw = 0;
   int total() const { return modes + colour + draw; }
+  int readingOrderTotal() const { return modes + colour + readingOrderDraw; }
 };
 
 // The floor of `picture`; nullopt for a picture whose blanks are not all of
@@ -119,3 +129,9 @@ int ColourFloor(const Picture& picture, const TerminalForms& forms);
 std::optional<int> DrawFloor(const Picture& picture,
                              const TerminalForms& forms);
 int Utf8Bytes(char32_t glyph);
+// A bound under every drawing in any order, not only in reading order:
+// what must be written, and for the moves a cheapest matching of where
+// each run of written cells is reached from (the start, or another run's
+// end) to where it leads.
+std::optional<int> AnyOrderDrawBound(const Picture& picture,
+                                     const TerminalForms& forms);

@@ -11,6 +11,8 @@
 #include <queue>
 #include <random>
 
+#include "menu_picture.h"
+
 namespace {
 
 const FloorColour kDefault{};
@@ -65,7 +67,8 @@ class Exhaustive {
       std::vector<FloorColour> colours = {kDefault};
       for (const PictureCell& c : picture.cells) {
         for (const FloorColour& colour : {c.pen.foreground, c.pen.background}) {
-          if (std::find(colours.begin(), colours.end(), colour) == colours.end()) {
+          if (std::find(colours.begin(), colours.end(), colour) ==
+              colours.end()) {
             colours.push_back(colour);
           }
         }
@@ -99,7 +102,8 @@ class Exhaustive {
       queue.pop();
       if (d > dist[c]) continue;
       const State s = decode(c);
-      if (s.mask == all && s.row == p_.cursorRow && s.column == p_.cursorColumn) {
+      if (s.mask == all && s.row == p_.cursorRow &&
+          s.column == p_.cursorColumn) {
         for (int at = c; from[static_cast<std::size_t>(at)].first >= 0;
              at = from[static_cast<std::size_t>(at)].first) {
           path = from[static_cast<std::size_t>(at)].second + " " + path;
@@ -134,7 +138,11 @@ class Exhaustive {
   }
   int code(const State& s) const {
     return ((((s.mask * rowsK() + s.row) * columnsK() + s.column) * pensK() +
-             s.pen) * 2 + s.wrapOff) * writtenK() + s.written;
+             s.pen) *
+                2 +
+            s.wrapOff) *
+               writtenK() +
+           s.written;
   }
   State decode(int c) const {
     State s;
@@ -153,7 +161,8 @@ class Exhaustive {
     return p_.at(row, column);
   }
   const FloorPen* pen(const State& s) const {
-    return s.pen == 0 ? nullptr : &universe_[static_cast<std::size_t>(s.pen - 1)];
+    return s.pen == 0 ? nullptr
+                      : &universe_[static_cast<std::size_t>(s.pen - 1)];
   }
 
   // Whether a glyph written at the cell in the state's pen is right.
@@ -202,7 +211,9 @@ class Exhaustive {
     std::vector<Step> out;
     const int R = p_.rows, C = p_.columns;
     std::string form;
-    const auto go = [&](State n, int bytes) { out.push_back({n, bytes, form}); };
+    const auto go = [&](State n, int bytes) {
+      out.push_back({n, bytes, form});
+    };
     const auto named = [&](std::string name, int a = -1, int b = -1) {
       form = std::move(name);
       if (a >= 0) form += std::to_string(a);
@@ -224,14 +235,17 @@ class Exhaustive {
       }
     }
     if (f_.rowAddress) {
-      for (int r = 1; r <= R; ++r) named("VPA", r), go(moved(r, s.column), Counted(r));
+      for (int r = 1; r <= R; ++r)
+        named("VPA", r), go(moved(r, s.column), Counted(r));
     }
     if (f_.columnAddress) {
-      for (int c = 1; c <= C; ++c) named("HPA", c), go(moved(s.row, c), Counted(c));
+      for (int c = 1; c <= C; ++c)
+        named("HPA", c), go(moved(s.row, c), Counted(c));
     }
     named("CR"), go(moved(s.row, 1), 1);
     named("LF");
-    if (s.row > 0 && s.row < R && f_.cursorDown) go(moved(s.row + 1, s.column), 1);
+    if (s.row > 0 && s.row < R && f_.cursorDown)
+      go(moved(s.row + 1, s.column), 1);
     named("RI");
     if (s.row > 1 && f_.reverseIndex) go(moved(s.row - 1, s.column), 2);
     named("BS");
@@ -250,7 +264,8 @@ class Exhaustive {
         go(moved(std::min(R, s.row + n), s.column), Counted(n));
       }
       named("CUU", n);
-      if (s.row > 0 && f_.cursorUp) go(moved(std::max(1, s.row - n), s.column), Counted(n));
+      if (s.row > 0 && f_.cursorUp)
+        go(moved(std::max(1, s.row - n), s.column), Counted(n));
     }
     // Autowrap off.
     if (!s.wrapOff) {
@@ -271,7 +286,8 @@ class Exhaustive {
     const bool known = s.row > 0 && s.column > 0;
     // Writing: the cell's glyph, or a blank.
     const int here = (s.row - 1) * C + s.column;  // cells up to this one
-    if (known && (s.column < C || s.wrapOff) && (!forward_ || here > s.written)) {
+    if (known && (s.column < C || s.wrapOff) &&
+        (!forward_ || here > s.written)) {
       for (char32_t glyph : {want(s.row, s.column).glyph, U' '}) {
         State n = s;
         if (forward_) n.written = here;
@@ -372,14 +388,17 @@ std::vector<Case> Cases() {
           {"vt100", Vt100(), kDefault, false}};
 }
 
-// --- the tests ----------------------------------------------------------------
+// --- the tests
+// ----------------------------------------------------------------
 
 TEST(FloorSearch, DrawSearchFindsTheCheapestForwardDrawing) {
   std::mt19937 random(20261226);
   for (const Case& c : Cases()) {
-    for (const auto& [rows, columns] : {std::pair{1, 5}, {2, 3}, {3, 3}, {2, 5}}) {
+    for (const auto& [rows, columns] :
+         {std::pair{1, 5}, {2, 3}, {3, 3}, {2, 5}}) {
       for (int trial = 0; trial < 8; ++trial) {
-        const Picture picture = RandomPicture(random, rows, columns, c.blank, c.colours);
+        const Picture picture =
+            RandomPicture(random, rows, columns, c.blank, c.colours);
         Exhaustive search(picture, c.forms, false, true);
         const int exhaustive = search.solve();
         EXPECT_EQ(DrawFloor(picture, c.forms), exhaustive)
@@ -389,16 +408,55 @@ TEST(FloorSearch, DrawSearchFindsTheCheapestForwardDrawing) {
   }
 }
 
-TEST(FloorSearch, FloorNeverExceedsTheCheapestForwardDrawingWithColours) {
+// The bound over every order against the exhaustive search over every
+// order: never above it, and never above the cheapest forward drawing.
+TEST(FloorSearch, TheBoundOverEveryOrderNeverExceedsAnyDrawing) {
+  std::mt19937 random(515);
+  for (const Case& c : Cases()) {
+    for (const auto& [rows, columns] :
+         {std::pair{1, 5}, {2, 3}, {3, 3}, {2, 5}}) {
+      for (int trial = 0; trial < 6; ++trial) {
+        const Picture picture =
+            RandomPicture(random, rows, columns, c.blank, c.colours);
+        Exhaustive search(picture, c.forms, false, false);
+        const int exhaustive = search.solve();
+        const int bound = *AnyOrderDrawBound(picture, c.forms);
+        EXPECT_LE(bound, exhaustive)
+            << c.name << ": " << Shown(picture) << ": " << search.path;
+        EXPECT_LE(bound, *DrawFloor(picture, c.forms))
+            << c.name << ": " << Shown(picture);
+      }
+    }
+  }
+}
+
+// On the menu's screen where every cell must be written (no bce, black
+// blanks), no order beats reading order: the bound is the cheapest forward
+// drawing itself. Where one erase clears the blanks, the bound lets each
+// row close on itself, which no drawing can, and lies a little under it.
+TEST(FloorSearch, OnTheMenuTheBoundIsTheForwardDrawingWhereEveryCellIsWritten) {
+  for (const auto& [rows, columns] : {std::pair{25, 80}, {60, 200}}) {
+    const Picture tmux = MenuPicture(rows, columns, Tmux());
+    EXPECT_EQ(AnyOrderDrawBound(tmux, Tmux()), DrawFloor(tmux, Tmux()));
+    const Picture xterm = MenuPicture(rows, columns, Xterm());
+    EXPECT_LE(*DrawFloor(xterm, Xterm()) - *AnyOrderDrawBound(xterm, Xterm()),
+              12);
+  }
+}
+
+TEST(FloorSearch, FloorNeverExceedsTheCheapestDrawingWithColours) {
   std::mt19937 random(7);
   for (const Case& c : Cases()) {
-    for (const auto& [rows, columns] : {std::pair{1, 4}, {2, 2}, {1, 3}}) {
-      for (int trial = 0; trial < 2; ++trial) {
-        const Picture picture = RandomPicture(random, rows, columns, c.blank, c.colours);
-        Exhaustive search(picture, c.forms, true, true);
+    for (const auto& [rows, columns] : {std::pair{1, 4}, {2, 2}, {2, 3}}) {
+      for (int trial = 0; trial < 3; ++trial) {
+        const Picture picture =
+            RandomPicture(random, rows, columns, c.blank, c.colours);
+        Exhaustive search(picture, c.forms, true, false);
         const int exhaustive = search.solve();
-        const int floor = ColourFloor(picture, c.forms) + *DrawFloor(picture, c.forms);
-        EXPECT_LE(floor, exhaustive) << c.name << ": " << Shown(picture) << ": " << search.path;
+        const FloorParts parts = *FloorOf(picture, c.forms);
+        const int floor = parts.colour + parts.draw;
+        EXPECT_LE(floor, exhaustive)
+            << c.name << ": " << Shown(picture) << ": " << search.path;
       }
     }
   }
@@ -411,7 +469,8 @@ TEST(FloorSearch, FloorIsTheCheapestDrawingWhenOnePenWillDo) {
   for (const Case& c : Cases()) {
     for (int trial = 0; trial < 4; ++trial) {
       Picture picture = RandomPicture(random, 2, 3, c.blank, c.colours);
-      for (PictureCell& cell : picture.cells) cell.pen = PenOf(kDefault, c.blank);
+      for (PictureCell& cell : picture.cells)
+        cell.pen = PenOf(kDefault, c.blank);
       Exhaustive search(picture, c.forms, true, true);
       EXPECT_EQ(ColourFloor(picture, c.forms) + *DrawFloor(picture, c.forms),
                 search.solve())
@@ -425,11 +484,14 @@ TEST(FloorSearch, FloorIsTheCheapestDrawingWhenOnePenWillDo) {
 TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
   for (const TerminalForms& forms : {Xterm(), Vt100()}) {
     for (const auto& [rows, columns] : {std::pair{12, 12}, {3, 120}}) {
-      const auto counted = [](int n) { return 3 + (n > 1 ? DecimalDigits(n) : 0); };
+      const auto counted = [](int n) {
+        return 3 + (n > 1 ? DecimalDigits(n) : 0);
+      };
       // Places are 1-based; 0 is unknown.
       const auto index = [&](int r, int c) { return r * (columns + 1) + c; };
       const auto shortest = [&](int fromRow, int fromColumn) {
-        std::vector<int> dist(static_cast<std::size_t>((rows + 1) * (columns + 1)), 1 << 20);
+        std::vector<int> dist(
+            static_cast<std::size_t>((rows + 1) * (columns + 1)), 1 << 20);
         using Item = std::pair<int, std::pair<int, int>>;
         std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
         dist[static_cast<std::size_t>(index(fromRow, fromColumn))] = 0;
@@ -440,12 +502,14 @@ TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
           const auto [r, c] = place;
           const auto go = [&](int nr, int nc, int bytes) {
             int& slot = dist[static_cast<std::size_t>(index(nr, nc))];
-            if (d + bytes < slot) slot = d + bytes, queue.push({slot, {nr, nc}});
+            if (d + bytes < slot)
+              slot = d + bytes, queue.push({slot, {nr, nc}});
           };
           for (int tr = 1; tr <= rows; ++tr) {
             for (int tc = 1; tc <= columns; ++tc) {
-              go(tr, tc, 3 + (tr > 1 ? DecimalDigits(tr) : 0) +
-                             (tc > 1 ? 1 + DecimalDigits(tc) : 0));
+              go(tr, tc,
+                 3 + (tr > 1 ? DecimalDigits(tr) : 0) +
+                     (tc > 1 ? 1 + DecimalDigits(tc) : 0));
             }
           }
           for (int n = 1; n <= std::max(rows, columns); ++n) {
@@ -456,9 +520,9 @@ TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
             if (r > 0) go(std::min(rows, r + n), c, counted(n));
             if (r > 0) go(std::max(1, r - n), c, counted(n));
           }
-          go(r, 1, 1);                                      // CR
-          if (r > 0 && r < rows) go(r + 1, c, 1);           // LF
-          if (c > 1) go(r, c - 1, 1);                       // BS
+          go(r, 1, 1);                                       // CR
+          if (r > 0 && r < rows) go(r + 1, c, 1);            // LF
+          if (c > 1) go(r, c - 1, 1);                        // BS
           if (r > 1 && forms.reverseIndex) go(r - 1, c, 2);  // RI
         }
         return dist;
@@ -471,12 +535,16 @@ TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
               << "to " << r << "," << c;
         }
       }
-      for (const auto& [fr, fc] : {std::pair{1, 1}, {rows, columns}, {2, columns / 2 + 1},
-                                   {rows / 2 + 1, 3}, {rows, 1}}) {
+      for (const auto& [fr, fc] : {std::pair{1, 1},
+                                   {rows, columns},
+                                   {2, columns / 2 + 1},
+                                   {rows / 2 + 1, 3},
+                                   {rows, 1}}) {
         const std::vector<int> dist = shortest(fr, fc);
         for (int r = 1; r <= rows; ++r) {
           for (int c = 1; c <= columns; ++c) {
-            ASSERT_EQ(MoveBytes(forms, fr, fc, r, c), dist[static_cast<std::size_t>(index(r, c))])
+            ASSERT_EQ(MoveBytes(forms, fr, fc, r, c),
+                      dist[static_cast<std::size_t>(index(r, c))])
                 << fr << "," << fc << " to " << r << "," << c;
           }
         }
@@ -500,16 +568,20 @@ TEST(FloorParts, ColourChangesAreSpeltShortest) {
       {yellowOnBlack, blinkingWhite, Xterm(), "\x1b[5;38;5;231m"},
       {blinkingWhite, yellowOnBlack, Xterm(), "\x1b[25;38;5;227m"},
       {yellowOnBlack, cyan, Xterm(), "\x1b[;36m"},
-      {PenOf(kDefault, kDefault, true), PenOf(kDefault, kDefault), Xterm(), "\x1b[m"},
-      {PenOf(Indexed(3), kDefault, true), PenOf(Indexed(3), kDefault), Xterm(), "\x1b[22m"},
+      {PenOf(kDefault, kDefault, true), PenOf(kDefault, kDefault), Xterm(),
+       "\x1b[m"},
+      {PenOf(Indexed(3), kDefault, true), PenOf(Indexed(3), kDefault), Xterm(),
+       "\x1b[22m"},
       // A VT100 ends bold only by the reset.
-      {PenOf(kDefault, kDefault, true, true), PenOf(kDefault, kDefault, false, true),
-       Vt100(), "\x1b[;5m"},
-      {PenOf(Indexed(9), kDefault), PenOf(Indexed(12), kDefault), Xterm(), "\x1b[94m"},
+      {PenOf(kDefault, kDefault, true, true),
+       PenOf(kDefault, kDefault, false, true), Vt100(), "\x1b[;5m"},
+      {PenOf(Indexed(9), kDefault), PenOf(Indexed(12), kDefault), Xterm(),
+       "\x1b[94m"},
       {yellowOnBlack, yellowOnBlack, Xterm(), ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SgrBytes(c.from, c.to, c.forms), static_cast<int>(c.sequence.size()))
+    EXPECT_EQ(SgrBytes(c.from, c.to, c.forms),
+              static_cast<int>(c.sequence.size()))
         << c.sequence.substr(1);
   }
 }
@@ -519,7 +591,8 @@ TEST(FloorParts, ColourChangesAreSpeltShortest) {
 // is cheaper than the search's.
 TEST(FloorParts, PensAreSetInTheCheapestOrder) {
   std::mt19937 random(3);
-  const std::vector<FloorColour> colours = {kDefault, Indexed(3), Indexed(16), Indexed(231)};
+  const std::vector<FloorColour> colours = {kDefault, Indexed(3), Indexed(16),
+                                            Indexed(231)};
   std::vector<FloorPen> universe;
   for (const FloorColour& fg : colours) {
     for (const FloorColour& bg : colours) {
@@ -533,7 +606,8 @@ TEST(FloorParts, PensAreSetInTheCheapestOrder) {
   const std::size_t n = universe.size();
   std::vector<std::vector<int>> via(n, std::vector<int>(n));
   for (std::size_t a = 0; a < n; ++a) {
-    for (std::size_t b = 0; b < n; ++b) via[a][b] = SgrBytes(universe[a], universe[b], forms);
+    for (std::size_t b = 0; b < n; ++b)
+      via[a][b] = SgrBytes(universe[a], universe[b], forms);
   }
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t a = 0; a < n; ++a) {
@@ -553,12 +627,14 @@ TEST(FloorParts, PensAreSetInTheCheapestOrder) {
       }
     }
     Picture picture(1, 4, PenOf(kDefault, Indexed(16)));
-    for (int c = 1; c <= 4; ++c) picture.at(1, c) = {U'x', pens[static_cast<std::size_t>(c - 1)]};
+    for (int c = 1; c <= 4; ++c)
+      picture.at(1, c) = {U'x', pens[static_cast<std::size_t>(c - 1)]};
     std::sort(pens.begin(), pens.end());
     int cheapest = 1 << 20;
     do {
       int bytes = SgrBytes(std::nullopt, pens[0], forms);
-      for (std::size_t i = 1; i < pens.size(); ++i) bytes += SgrBytes(pens[i - 1], pens[i], forms);
+      for (std::size_t i = 1; i < pens.size(); ++i)
+        bytes += SgrBytes(pens[i - 1], pens[i], forms);
       cheapest = std::min(cheapest, bytes);
     } while (std::next_permutation(pens.begin(), pens.end()));
     EXPECT_EQ(ColourFloor(picture, forms), cheapest);

@@ -8,10 +8,10 @@
 namespace {
 
 // The PC palette as a VGA shows it.
-constexpr std::array<int, 16> kPcRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<int, 16> kPcRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                        0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // PC colour order (blue first) to ANSI order (red first).
 constexpr std::array<int, 8> kAnsiOf = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -131,8 +131,8 @@ Picture PictureOf(const std::string& text, const std::string& attributes,
 
 Picture MenuPicture(int rows, int columns, const TerminalForms& forms) {
   const ColourDepth depth = DepthOf(forms);
-  Picture picture = PictureOf(kMenuText, kMenuAttributes, rows, columns, 0x0E,
-                              depth, forms);
+  Picture picture =
+      PictureOf(kMenuText, kMenuAttributes, rows, columns, 0x0E, depth, forms);
   const FloorPen prompt = PenForAttribute(0x01, depth, forms);
   picture.write(18, 37, "? ", prompt);
   picture.cursorRow = 18;

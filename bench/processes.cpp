@@ -27,8 +27,8 @@ long OwnWriteCalls(pid_t pid) {
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator(
            "/proc/" + std::to_string(pid) + "/task", error)) {
-    const long calls =
-        ProcField(pid, "task/" + task.path().filename().string() + "/io", "syscw");
+    const long calls = ProcField(
+        pid, "task/" + task.path().filename().string() + "/io", "syscw");
     if (calls > 0) total += calls;
   }
   return total;

@@ -56,8 +56,8 @@ double MillisecondsSince(Clock::time_point from, Clock::time_point to) {
 }
 
 const std::vector<std::string> kTerms = {
-    "xterm-256color",  "linux",           "rxvt-unicode-256color",
-    "tmux-256color",   "screen-256color", "vt100"};
+    "xterm-256color", "linux",           "rxvt-unicode-256color",
+    "tmux-256color",  "screen-256color", "vt100"};
 struct Size {
   int rows, columns;
   std::string text() const {
@@ -67,10 +67,14 @@ struct Size {
 const Size kSmall{25, 80}, kLarge{60, 200}, kHuge{1023, 1023};
 
 const std::vector<std::pair<std::string, std::string>> kItems = {
-    {"1", "Execute TideGate 3.51"}, {"2", "TG Node"},
-    {"3", "Night Audit"},           {"4", "TG System"},
-    {"5", "TG Door"},               {"6", "Modify TG.BAT"},
-    {"7", "Compile Menu's (Need MKTGMENU.EXE)"}, {"8", "Quit"}};
+    {"1", "Execute TideGate 3.51"},
+    {"2", "TG Node"},
+    {"3", "Night Audit"},
+    {"4", "TG System"},
+    {"5", "TG Door"},
+    {"6", "Modify TG.BAT"},
+    {"7", "Compile Menu's (Need MKTGMENU.EXE)"},
+    {"8", "Quit"}};
 
 // --- the place the bench works in -------------------------------------------
 
@@ -111,7 +115,8 @@ struct Workspace {
     items = dir + "/items";
     {
       std::ofstream out(items);
-      for (const auto& [key, label] : kItems) out << key << " " << label << "\n";
+      for (const auto& [key, label] : kItems)
+        out << key << " " << label << "\n";
     }
     pdmenuRc = dir + "/pdmenurc";
     {
@@ -133,7 +138,8 @@ struct Workspace {
 // nothing the bench was started with (COLUMNS, LINES, FZF_DEFAULT_OPTS,
 // DIALOGRC, NEWT_COLORS, COLORTERM, the locale, TERMINFO, ...) reaches
 // them.
-std::vector<std::string> Environment(const Workspace& w, const std::string& term,
+std::vector<std::string> Environment(const Workspace& w,
+                                     const std::string& term,
                                      const std::string& bridge,
                                      const std::string& child) {
   return {"PATH=/usr/local/bin:/usr/bin:/bin",
@@ -160,9 +166,11 @@ class Pty {
     ws.ws_row = static_cast<unsigned short>(size.rows);
     ws.ws_col = static_cast<unsigned short>(size.columns);
     std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env)
+      envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     started_ = Clock::now();
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
@@ -272,7 +280,8 @@ class Pty {
 // --- the figures ------------------------------------------------------------
 
 // Figure -> program -> one value per run.
-using Samples = std::map<std::string, std::map<std::string, std::vector<double>>>;
+using Samples =
+    std::map<std::string, std::map<std::string, std::vector<double>>>;
 
 struct Summary {
   double median = 0, min = 0, max = 0;
@@ -299,7 +308,8 @@ std::string Number(double value) {
   }
   std::snprintf(text, sizeof text, "%.2f", value);
   std::string s = text;
-  while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+  while (s.find('.') != std::string::npos &&
+         (s.back() == '0' || s.back() == '.')) {
     const bool dot = s.back() == '.';
     s.pop_back();
     if (dot) break;
@@ -333,15 +343,15 @@ struct Program {
   std::vector<std::string> launcher;  // what runs the menu, a choice, and
                                       // the menu again; empty for ours and
                                       // pdmenu, which do so themselves
-  std::string marker;                 // text shown once the menu is drawn
   std::string key;                    // a key it acts on at the menu
   bool ours = false;
   std::string binary;
 };
 
 std::vector<std::string> DialogArgs(const std::string& binary) {
-  std::vector<std::string> args = {binary, "--title", "TIDEWARDEN", "--menu",
-                                   "Make A Selection", "18", "60", "8"};
+  std::vector<std::string> args = {
+      binary, "--title", "TIDEWARDEN", "--menu", "Make A Selection",
+      "18",   "60",      "8"};
   for (const auto& [key, label] : kItems) {
     args.push_back(key);
     args.push_back(label);
@@ -352,13 +362,16 @@ std::vector<std::string> DialogArgs(const std::string& binary) {
 class Bench {
  public:
   Bench(std::string ours, std::string bridge, std::string child, Workspace& w)
-      : ours_(std::move(ours)), bridge_(std::move(bridge)),
-        child_(std::move(child)), w_(w) {}
+      : ours_(std::move(ours)),
+        bridge_(std::move(bridge)),
+        child_(std::move(child)),
+        w_(w) {}
 
   Samples samples;
   Checks checks;
 
-  void add(const std::string& figure, const std::string& program, double value) {
+  void add(const std::string& figure, const std::string& program,
+           double value) {
     samples[figure][program].push_back(value);
   }
   std::vector<std::string> env(const std::string& term) const {
@@ -396,7 +409,8 @@ class Bench {
       add("shared libraries", p.name, SharedLibraries(pid));
       answers(pty, p, menu, forms, where);
     }
-    childRun(pty, p, pid, "2\r", [&] { return pty.shows("8]?"); }, prefix);
+    childRun(
+        pty, p, pid, "2\r", [&] { return pty.shows("8]?"); }, prefix);
     checks.screen(ScreenDifferences(pty.screen(), menu, forms),
                   where + "the redraw after a child");
     if (all) {
@@ -412,13 +426,15 @@ class Bench {
     const TerminalForms forms = FormsOf(term);
     const std::string where = p.name + " at " + term + " " + size.text() + ": ";
     {
-      Pty pty(p.menu, env(term), size, forms.backgroundColourErase, p.stdinFile);
+      Pty pty(p.menu, env(term), size, forms.backgroundColourErase,
+              p.stdinFile);
       if (!pty.settle([&] { return showsMenu(pty); }, 80)) {
         checks.expect(false, where + "the menu was never shown");
         return;
       }
       add(prefix + "first draw, bytes", p.name, pty.received());
-      add(prefix + "first draw, write() calls", p.name, OwnWriteCalls(pty.pid()));
+      add(prefix + "first draw, write() calls", p.name,
+          OwnWriteCalls(pty.pid()));
       if (!all) return;
       add("start to complete first draw, ms", p.name,
           MillisecondsSince(pty.started(), pty.lastByte()));
@@ -445,7 +461,8 @@ class Bench {
       checks.expect(false, where + "the launcher never showed the menu");
       return;
     }
-    childRun(pty, p, pty.pid(), "\r", [&] { return showsMenu(pty); }, prefix);
+    childRun(
+        pty, p, pty.pid(), "\r", [&] { return showsMenu(pty); }, prefix);
     checks.expect(showsMenu(pty) && !showsMess(pty),
                   where + "the menu was not drawn again after a child");
   }
@@ -510,14 +527,16 @@ class Bench {
     const double typed = respond(pty, "5", 1, &ms);
     add("typed character, bytes", p.name, typed);
     add("key to echo, ms", p.name, ms);
-    checks.screen(ScreenDifferences(pty.screen(), Typed(menu, "5", forms), forms),
-                  where + "a typed digit");
+    checks.screen(
+        ScreenDifferences(pty.screen(), Typed(menu, "5", forms), forms),
+        where + "a typed digit");
     add("Backspace, bytes", p.name, respond(pty, "\x7f", 1, nullptr));
     checks.screen(ScreenDifferences(pty.screen(), menu, forms),
                   where + "Backspace");
     respond(pty, "123", 3, nullptr);
-    checks.screen(ScreenDifferences(pty.screen(), Typed(menu, "123", forms), forms),
-                  where + "three digits");
+    checks.screen(
+        ScreenDifferences(pty.screen(), Typed(menu, "123", forms), forms),
+        where + "three digits");
     add("Esc clear, bytes", p.name, respond(pty, "\x1b", 1, &ms));
     add("Esc to reply, ms", p.name, ms);
     checks.screen(ScreenDifferences(pty.screen(), menu, forms),
@@ -540,8 +559,9 @@ class Bench {
   // waits for it is read; then it ends, and the redraw is measured from
   // there. `menuPid` is the process whose own writes are the redraw's
   // (for a launcher, the menu it starts again is found anew).
-  void childRun(Pty& pty, const Program& p, pid_t menuPid, std::string_view keys,
-                const std::function<bool()>& shown, const std::string& prefix) {
+  void childRun(Pty& pty, const Program& p, pid_t menuPid,
+                std::string_view keys, const std::function<bool()>& shown,
+                const std::string& prefix) {
     pty.send(keys);
     bool started = false;
     const auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -559,7 +579,7 @@ class Bench {
     if (prefix.empty()) {
       add("resident while a child runs, the whole chain, KiB", p.name,
           TreeResidentKb(pty.pid(), "bench_child"));
-      chains_[p.name] = TreeNames(pty.pid(), "bench_child");
+      chains[p.name] = TreeNames(pty.pid(), "bench_child");
     }
     const bool relaunched = !p.launcher.empty();
     const long writesBefore = relaunched ? 0 : OwnWriteCalls(menuPid);
@@ -569,7 +589,8 @@ class Bench {
     close(go);
     const auto ended = Clock::now();
     pty.settle([&] { return pty.received() > before && shown(); }, 80);
-    add(prefix + "redraw after a child, bytes", p.name, pty.received() - before);
+    add(prefix + "redraw after a child, bytes", p.name,
+        pty.received() - before);
     if (prefix.empty()) {
       add("child's end to complete redraw, ms", p.name,
           MillisecondsSince(ended, pty.lastByte()));
@@ -583,14 +604,16 @@ class Bench {
   }
 
  public:
-  std::map<std::string, std::string> chains_;
+  // The processes that wait while a child runs, by program.
+  std::map<std::string, std::string> chains;
 
  private:
   std::string ours_, bridge_, child_;
   Workspace& w_;
 };
 
-// --- redirected input and output ------------------------------------------------
+// --- redirected input and output
+// ------------------------------------------------
 
 // The system calls of ours with standard input a file of `turns` answers
 // and standard output a file, counted by strace; -1 when it cannot run.
@@ -605,17 +628,19 @@ long SystemCalls(const std::string& ours, const std::string& answer, int turns,
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(input.c_str(), O_RDONLY);
-    const int out = open((w.dir + "/output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out =
+        open((w.dir + "/output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
     dup2(out, 1);
     setsid();  // no controlling terminal: the program meets files only
     const std::string term = "TERM=xterm-256color", lang = "LANG=C.UTF-8",
                       path = "PATH=/usr/bin:/bin", home = "HOME=" + w.home;
-    char* envp[] = {const_cast<char*>(term.c_str()), const_cast<char*>(lang.c_str()),
-                    const_cast<char*>(path.c_str()), const_cast<char*>(home.c_str()),
-                    nullptr};
-    const char* argv[] = {"/usr/bin/strace", "-f", "-c", "-o", counts.c_str(),
-                          "--", ours.c_str(), nullptr};
+    char* envp[] = {const_cast<char*>(term.c_str()),
+                    const_cast<char*>(lang.c_str()),
+                    const_cast<char*>(path.c_str()),
+                    const_cast<char*>(home.c_str()), nullptr};
+    const char* argv[] = {"/usr/bin/strace", "-f", "-c",         "-o",
+                          counts.c_str(),    "--", ours.c_str(), nullptr};
     execve(argv[0], const_cast<char**>(argv), envp);
     _exit(127);
   }
@@ -654,7 +679,8 @@ std::optional<double> TimeCycles(Pty& pty, std::string_view keys,
     const std::size_t before = pty.received();
     const auto sent = Clock::now();
     pty.send(keys);
-    if (!pty.settle([&] { return pty.received() > before && done(); }, 40, 20000)) {
+    if (!pty.settle([&] { return pty.received() > before && done(); }, 40,
+                    20000)) {
       return std::nullopt;
     }
     times.push_back(MillisecondsSince(sent, pty.lastByte()));
@@ -682,19 +708,23 @@ Cycles AnswerCycles(const std::string& ours, std::vector<std::string> env,
     result.failure = size.text() + ": the menu was never shown";
     return result;
   }
-  const auto prompt = [&] { return pty.screen().cursorRow() == 18 &&
-                                   pty.screen().cursorColumn() == 39 &&
-                                   pty.shows("8]?"); };
+  const auto prompt = [&] {
+    return pty.screen().cursorRow() == 18 &&
+           pty.screen().cursorColumn() == 39 && pty.shows("8]?");
+  };
   const auto digit = [&] { return pty.screen().cell(18, 39).text == U"5"; };
   const auto noDigit = [&] { return !digit(); };
-  const std::optional<double> command = TimeCycles(pty, "2\r", prompt, "", prompt);
+  const std::optional<double> command =
+      TimeCycles(pty, "2\r", prompt, "", prompt);
   std::string differences = ScreenDifferences(pty.screen(), menu, forms);
-  const std::optional<double> empty = TimeCycles(pty, "\r5", digit, "\x7f", noDigit);
+  const std::optional<double> empty =
+      TimeCycles(pty, "\r5", digit, "\x7f", noDigit);
   if (!command || !empty) {
     result.failure = size.text() + ": an answer was never followed by the menu";
     return result;
   }
-  if (differences.empty()) differences = ScreenDifferences(pty.screen(), menu, forms);
+  if (differences.empty())
+    differences = ScreenDifferences(pty.screen(), menu, forms);
   if (!differences.empty()) result.failure = size.text() + ": " + differences;
   result.command = *command;
   result.empty = *empty;
@@ -702,7 +732,8 @@ Cycles AnswerCycles(const std::string& ours, std::vector<std::string> env,
   return result;
 }
 
-// --- the tables ------------------------------------------------------------------
+// --- the tables
+// ------------------------------------------------------------------
 
 void PrintTable(const Samples& samples, const std::vector<Program>& programs,
                 const std::vector<std::string>& figures,
@@ -720,8 +751,8 @@ void PrintTable(const Samples& samples, const std::vector<Program>& programs,
     std::string bestName;
     for (const Program& p : programs) {
       const auto values = found->second.find(p.name);
-      const Summary s = values == found->second.end() ? Summary{}
-                                                      : Summarise(values->second);
+      const Summary s =
+          values == found->second.end() ? Summary{} : Summarise(values->second);
       std::printf(" %s |", Cell(s).c_str());
       if (!p.ours && s.any && (!bestPeer || s.median < *bestPeer)) {
         bestPeer = s.median;
@@ -733,7 +764,8 @@ void PrintTable(const Samples& samples, const std::vector<Program>& programs,
                              ? Summary{}
                              : Summarise(oursValues->second);
     const auto floor = floors.find(figure);
-    std::printf(" %s |", floor == floors.end() ? "" : Number(floor->second).c_str());
+    std::printf(" %s |",
+                floor == floors.end() ? "" : Number(floor->second).c_str());
     if (bestPeer && *bestPeer > 0 && ours.any) {
       std::printf(" %s (%s) |", Number(ours.median / *bestPeer).c_str(),
                   bestName.c_str());
@@ -765,7 +797,8 @@ int main(int argc, char** argv) {
     if (option == "--quick") {
       quick.emplace();
       std::istringstream names(value);
-      for (std::string name; std::getline(names, name, ',');) quick->insert(name);
+      for (std::string name; std::getline(names, name, ',');)
+        quick->insert(name);
     }
   }
   if (ours.empty() || bridge.empty() || child.empty() || printfPath.empty() ||
@@ -781,7 +814,7 @@ int main(int argc, char** argv) {
 
   Workspace workspace(child);
   std::vector<Program> programs = {
-      {"tdwarden", {ours}, "", {}, "8]?", "5", true, ours}};
+      {"tdwarden", {ours}, "", {}, "5", true, ours}};
   std::vector<std::string> notes;
   const auto peer = [&](const std::string& name, const std::string& binary) {
     if (access(binary.c_str(), X_OK) == 0) return true;
@@ -790,34 +823,51 @@ int main(int argc, char** argv) {
   };
   if (!quick) {
     if (peer("whiptail", "/usr/bin/whiptail")) {
-      programs.push_back({"whiptail", DialogArgs("/usr/bin/whiptail"), "",
-                          {launchers + "/dialog.sh"}, "Quit", "\x1b[B", false,
+      programs.push_back({"whiptail",
+                          DialogArgs("/usr/bin/whiptail"),
+                          "",
+                          {launchers + "/dialog.sh"},
+                          "\x1b[B",
+                          false,
                           "/usr/bin/whiptail"});
       for (const std::string& a : DialogArgs("/usr/bin/whiptail")) {
         programs.back().launcher.push_back(a);
       }
     }
     if (peer("dialog", "/usr/bin/dialog")) {
-      programs.push_back({"dialog", DialogArgs("/usr/bin/dialog"), "",
-                          {launchers + "/dialog.sh"}, "Quit", "5", false,
+      programs.push_back({"dialog",
+                          DialogArgs("/usr/bin/dialog"),
+                          "",
+                          {launchers + "/dialog.sh"},
+                          "5",
+                          false,
                           "/usr/bin/dialog"});
       for (const std::string& a : DialogArgs("/usr/bin/dialog")) {
         programs.back().launcher.push_back(a);
       }
     }
     if (peer("fzf", "/usr/bin/fzf")) {
-      programs.push_back({"fzf", {"/usr/bin/fzf", "--prompt", "Make A Selection "},
+      programs.push_back({"fzf",
+                          {"/usr/bin/fzf", "--prompt", "Make A Selection "},
                           workspace.items,
                           {launchers + "/fzf.sh", "/usr/bin/fzf", "--prompt",
                            "Make A Selection "},
-                          "Quit", "5", false, "/usr/bin/fzf"});
+                          "5",
+                          false,
+                          "/usr/bin/fzf"});
     }
     if (pdmenu.empty()) {
-      notes.push_back("pdmenu is missing (its source, ../shared/peers/"
-                      "pdmenu-1.3.2.tar.gz, was not there to build): left out");
+      notes.push_back(
+          "pdmenu is missing (its source, ../shared/peers/"
+          "pdmenu-1.3.2.tar.gz, was not there to build): left out");
     } else if (peer("pdmenu", pdmenu)) {
-      programs.push_back({"pdmenu", {pdmenu, "-c", workspace.pdmenuRc}, "", {},
-                          "Quit", "\x1b[B", false, pdmenu});
+      programs.push_back({"pdmenu",
+                          {pdmenu, "-c", workspace.pdmenuRc},
+                          "",
+                          {},
+                          "\x1b[B",
+                          false,
+                          pdmenu});
     }
   }
 
@@ -826,7 +876,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < runs; ++round) {
     for (int k = 0; k < 3; ++k) bench.baseline(printfPath);
     for (std::size_t i = 0; i < programs.size(); ++i) {
-      const Program& p = programs[(i + static_cast<std::size_t>(round)) % programs.size()];
+      const Program& p =
+          programs[(i + static_cast<std::size_t>(round)) % programs.size()];
       if (p.ours) {
         bench.runOurs(p, "xterm-256color", kSmall, true, "");
       } else {
@@ -842,7 +893,8 @@ int main(int argc, char** argv) {
       if (quick && size.columns != kSmall.columns) continue;
       const std::string prefix = term + " " + size.text() + ": ";
       const TerminalForms forms = FormsOf(term);
-      floors[prefix] = *FloorOf(MenuPicture(size.rows, size.columns, forms), forms);
+      floors[prefix] =
+          *FloorOf(MenuPicture(size.rows, size.columns, forms), forms);
       for (int round = 0; round < termRuns; ++round) {
         for (std::size_t i = 0; i < programs.size(); ++i) {
           const Program& p =
@@ -861,14 +913,16 @@ int main(int argc, char** argv) {
     std::string answer, what;
     double perTurn = -1;
   };
-  std::vector<Turns> turns = {{"abcdefgh,i", "`abcdefgh,i` (\"Redo from start\")"},
-                              {"", "an empty answer (the menu again)"}};
+  std::vector<Turns> turns = {
+      {"abcdefgh,i", "`abcdefgh,i` (\"Redo from start\")"},
+      {"", "an empty answer (the menu again)"}};
   Cycles small, huge;
   if (!quick) {
     for (Turns& t : turns) {
       const long none = SystemCalls(ours, t.answer, 0, workspace);
       const long many = SystemCalls(ours, t.answer, 200, workspace);
-      if (none >= 0 && many >= 0) t.perTurn = static_cast<double>(many - none) / 200;
+      if (none >= 0 && many >= 0)
+        t.perTurn = static_cast<double>(many - none) / 200;
     }
     small = AnswerCycles(ours, bench.env("xterm-256color"), child, kSmall);
     huge = AnswerCycles(ours, bench.env("xterm-256color"), child, kHuge);
@@ -884,52 +938,60 @@ int main(int argc, char** argv) {
   // Each program's own start: the harness's fastest start of a static
   // printf taken off, so that it cannot come out below zero unless the
   // program starts faster than a program that only writes a byte.
-  const Summary harness = Summarise(samples["harness: a static printf's start"]["printf"]);
+  const Summary harness =
+      Summarise(samples["harness: a static printf's start"]["printf"]);
   for (const Program& p : programs) {
     for (double value : samples["start to complete first draw, ms"][p.name]) {
-      samples["own start to complete first draw, ms"][p.name].push_back(value -
-                                                                       harness.min);
+      samples["own start to complete first draw, ms"][p.name].push_back(
+          value - harness.min);
     }
     std::error_code error;
     const auto bytes = std::filesystem::file_size(p.binary, error);
     if (!error) {
-      samples["binary size, KiB"][p.name].push_back(static_cast<double>(bytes) / 1024);
+      samples["binary size, KiB"][p.name].push_back(static_cast<double>(bytes) /
+                                                    1024);
     }
   }
 
   const std::string main = "xterm-256color " + kSmall.text() + ": ";
   const FloorParts& mainFloor = floors[main];
   std::printf("### xterm-256color, 80x25: every figure\n\n");
-  PrintTable(samples, programs,
-             {"first draw, bytes", "first draw, write() calls",
-              "redraw after a child, bytes", "redraw after a child, write() calls",
-              "redraw after the empty answer, bytes", "typed character, bytes",
-              "Backspace, bytes", "Esc clear, bytes",
-              "start to complete first draw, ms",
-              "own start to complete first draw, ms",
-              "child's end to complete redraw, ms", "key to echo, ms",
-              "Esc to reply, ms", "peak resident memory, KiB",
-              "resident while a child runs, the whole chain, KiB",
-              "binary size, KiB", "shared libraries", "cursor or device queries"},
-             {{"first draw, bytes", mainFloor.total()},
-              {"redraw after a child, bytes", mainFloor.total()}});
+  PrintTable(
+      samples, programs,
+      {"first draw, bytes", "first draw, write() calls",
+       "redraw after a child, bytes", "redraw after a child, write() calls",
+       "redraw after the empty answer, bytes", "typed character, bytes",
+       "Backspace, bytes", "Esc clear, bytes",
+       "start to complete first draw, ms",
+       "own start to complete first draw, ms",
+       "child's end to complete redraw, ms", "key to echo, ms",
+       "Esc to reply, ms", "peak resident memory, KiB",
+       "resident while a child runs, the whole chain, KiB", "binary size, KiB",
+       "shared libraries", "cursor or device queries"},
+      {{"first draw, bytes", mainFloor.total()},
+       {"redraw after a child, bytes", mainFloor.total()}});
   // The per-terminal figures are kept under the terminal's prefix; the
   // first table's draws are those at xterm-256color.
   std::printf("\nThe processes that wait while a child runs: ");
   for (const Program& p : programs) {
-    std::printf("%s: %s; ", p.name.c_str(),
-                bench.chains_.count(p.name) ? bench.chains_[p.name].c_str() : "–");
+    std::printf(
+        "%s: %s; ", p.name.c_str(),
+        bench.chains.count(p.name) ? bench.chains[p.name].c_str() : "–");
   }
-  std::printf("\nHarness: a static printf exec'd directly, fastest of %zu: %s ms "
-              "(taken off the start times for \"own start\").\n",
-              samples["harness: a static printf's start"]["printf"].size(),
-              Number(harness.min).c_str());
+  std::printf(
+      "\nHarness: a static printf exec'd directly, fastest of %zu: %s ms "
+      "(taken off the start times for \"own start\").\n",
+      samples["harness: a static printf's start"]["printf"].size(),
+      Number(harness.min).c_str());
   std::printf("%d rounds, the programs' order rotating each round.\n", runs);
 
-  std::printf("\n### Every terminal: the first draw and the redraw after a child\n\n");
-  std::printf("| TERM | size | ours, first draw (writes) | ours, redraw after a "
-              "child (writes) | floor | ours / floor | best peer, first draw |\n"
-              "|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "\n### Every terminal: the first draw and the redraw after a child\n\n");
+  std::printf(
+      "| TERM | size | ours, first draw (writes) | ours, redraw after a "
+      "child (writes) | floor | ours / floor | cheapest drawing in "
+      "reading order | best peer, first draw |\n"
+      "|---|---|---|---|---|---|---|---|\n");
   struct TermTarget {
     std::string term, size;
     bool met;
@@ -942,27 +1004,31 @@ int main(int argc, char** argv) {
       const std::string prefix = term + " " + size.text() + ": ";
       if (!floors.count(prefix)) continue;
       const FloorParts& floor = floors[prefix];
-      const Summary first = Summarise(samples[prefix + "first draw, bytes"]["tdwarden"]);
+      const Summary first =
+          Summarise(samples[prefix + "first draw, bytes"]["tdwarden"]);
       const Summary firstWrites =
           Summarise(samples[prefix + "first draw, write() calls"]["tdwarden"]);
-      const Summary redraw =
-          Summarise(samples[prefix + "redraw after a child, bytes"]["tdwarden"]);
-      const Summary redrawWrites =
-          Summarise(samples[prefix + "redraw after a child, write() calls"]["tdwarden"]);
+      const Summary redraw = Summarise(
+          samples[prefix + "redraw after a child, bytes"]["tdwarden"]);
+      const Summary redrawWrites = Summarise(
+          samples[prefix + "redraw after a child, write() calls"]["tdwarden"]);
       std::optional<double> best;
       std::string bestName;
       for (const Program& p : programs) {
-        const Summary s = Summarise(samples[prefix + "first draw, bytes"][p.name]);
+        const Summary s =
+            Summarise(samples[prefix + "first draw, bytes"][p.name]);
         if (!p.ours && s.any && (!best || s.median < *best)) {
           best = s.median;
           bestName = p.name;
         }
       }
       const double worst = std::max(first.max, redraw.max);
-      std::printf("| %s | %s | %s (%s) | %s (%s) | %d | %s | %s |\n", term.c_str(),
-                  size.text().c_str(), Cell(first).c_str(), Cell(firstWrites).c_str(),
-                  Cell(redraw).c_str(), Cell(redrawWrites).c_str(), floor.total(),
+      std::printf("| %s | %s | %s (%s) | %s (%s) | %d | %s | %d | %s |\n",
+                  term.c_str(), size.text().c_str(), Cell(first).c_str(),
+                  Cell(firstWrites).c_str(), Cell(redraw).c_str(),
+                  Cell(redrawWrites).c_str(), floor.total(),
                   first.any ? Number(worst / floor.total()).c_str() : "–",
+                  floor.readingOrderTotal(),
                   best ? (Number(*best) + " (" + bestName + ")").c_str() : "–");
       termTargets.push_back(
           {term, size.text(),
@@ -974,11 +1040,12 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("\nThe floors: modes + colour changes + glyphs, moves and erases, "
-              "in bytes: ");
+  std::printf(
+      "\nThe floors, in bytes: modes + colour changes + glyphs, moves "
+      "and erases (the cheapest drawing in reading order's): ");
   for (const auto& [prefix, floor] : floors) {
-    std::printf("%s%d + %d + %d; ", prefix.c_str(), floor.modes, floor.colour,
-                floor.draw);
+    std::printf("%s%d + %d + %d (%d); ", prefix.c_str(), floor.modes,
+                floor.colour, floor.draw, floor.readingOrderDraw);
   }
   std::printf("\n");
 
@@ -986,20 +1053,24 @@ int main(int argc, char** argv) {
     std::printf("\n### Redirected input and output\n\n");
     std::printf("| 200 turns of | system calls a turn |\n|---|---|\n");
     for (const Turns& t : turns) {
-      std::printf("| %s | %s |\n", t.what.c_str(),
-                  t.perTurn < 0 ? "– (strace did not run)" : Number(t.perTurn).c_str());
+      std::printf(
+          "| %s | %s |\n", t.what.c_str(),
+          t.perTurn < 0 ? "– (strace did not run)" : Number(t.perTurn).c_str());
     }
     std::printf("\n### A window of 1023x1023\n\n");
     std::printf("| | 80x25 | 1023x1023 |\n|---|---|---|\n");
-    std::printf("| an answer that runs a command, and the redraw after it, ms | %s | %s |\n",
-                Number(small.command).c_str(), Number(huge.command).c_str());
+    std::printf(
+        "| an answer that runs a command, and the redraw after it, ms | %s | "
+        "%s |\n",
+        Number(small.command).c_str(), Number(huge.command).c_str());
     std::printf("| an empty answer, and a digit after it, ms | %s | %s |\n",
                 Number(small.empty).c_str(), Number(huge.empty).c_str());
     std::printf("| peak resident memory, KiB | %ld | %ld |\n", small.peakKb,
                 huge.peakKb);
   }
   std::printf("\n");
-  for (const std::string& note : notes) std::printf("Note: %s.\n", note.c_str());
+  for (const std::string& note : notes)
+    std::printf("Note: %s.\n", note.c_str());
 
   // The targets, from this run.
   struct Target {
@@ -1012,26 +1083,32 @@ int main(int argc, char** argv) {
   std::vector<Target> targets;
   for (const TermTarget& t : termTargets) {
     if (quick && t.term != "xterm-256color" && !quick->count(t.term)) continue;
-    targets.push_back({"first draw and redraw after a child at most 1.10x the "
-                       "floor, one write each: " + t.term + " " + t.size,
-                       t.met});
+    targets.push_back(
+        {"first draw and redraw after a child at most 1.10x the "
+         "floor, one write each: " +
+             t.term + " " + t.size,
+         t.met});
   }
   targets.push_back({"redraw after the empty answer 0 B",
                      oursOf("redraw after the empty answer, bytes").max == 0});
   targets.push_back({"a typed character its glyph's byte alone",
                      oursOf("typed character, bytes").max == 1});
-  targets.push_back({"Backspace at most 3 B", oursOf("Backspace, bytes").max <= 3});
-  targets.push_back({"the Esc clear at most 12 B", oursOf("Esc clear, bytes").max <= 12});
+  targets.push_back(
+      {"Backspace at most 3 B", oursOf("Backspace, bytes").max <= 3});
+  targets.push_back(
+      {"the Esc clear at most 12 B", oursOf("Esc clear, bytes").max <= 12});
   targets.push_back({"no cursor or device query on the menu's usual path",
                      oursOf("cursor or device queries").max == 0});
   if (!quick) {
     for (const Turns& t : turns) {
-      targets.push_back({"at most 10 system calls a turn, redirected, for " + t.what,
-                         t.perTurn >= 0 && t.perTurn <= 10});
+      targets.push_back(
+          {"at most 10 system calls a turn, redirected, for " + t.what,
+           t.perTurn >= 0 && t.perTurn <= 10});
     }
-    targets.push_back({"an answer and redraw at 1023x1023 within 3x the time at 80x25",
-                       small.command > 0 && huge.command > 0 &&
-                           huge.command <= 3 * small.command});
+    targets.push_back(
+        {"an answer and redraw at 1023x1023 within 3x the time at 80x25",
+         small.command > 0 && huge.command > 0 &&
+             huge.command <= 3 * small.command});
     targets.push_back({"peak memory at 1023x1023 at most 4 MB (4,096 KiB)",
                        huge.peakKb > 0 && huge.peakKb <= 4096});
     // 1.0 MB as the figures the target came with count it (dialog's
@@ -1040,11 +1117,13 @@ int main(int argc, char** argv) {
                        oursOf("peak resident memory, KiB").max <= 1024});
     targets.push_back(
         {"the whole chain while a child runs at most 1.0 MB (1,024 KiB)",
-         oursOf("resident while a child runs, the whole chain, KiB").max <= 1024});
+         oursOf("resident while a child runs, the whole chain, KiB").max <=
+             1024});
     // Each program's fastest round: the start least disturbed by the
     // machine's other work.
     const auto fastestStart = [&](const std::string& name) {
-      return Summarise(samples["own start to complete first draw, ms"][name]).min;
+      return Summarise(samples["own start to complete first draw, ms"][name])
+          .min;
     };
     std::optional<double> fastest;
     for (const Program& p : programs) {
@@ -1052,12 +1131,14 @@ int main(int argc, char** argv) {
       const double start = fastestStart(p.name);
       if (!fastest || start < *fastest) fastest = start;
     }
-    targets.push_back({"own start at most 0.5x the fastest peer's (each program's "
-                       "fastest round)",
-                       fastest && fastestStart("tdwarden") <= 0.5 * *fastest});
+    targets.push_back(
+        {"own start at most 0.5x the fastest peer's (each program's "
+         "fastest round)",
+         fastest && fastestStart("tdwarden") <= 0.5 * *fastest});
   }
-  targets.push_back({"every screen checked after each action shows what it must",
-                     bench.checks.failures.empty()});
+  targets.push_back(
+      {"every screen checked after each action shows what it must",
+       bench.checks.failures.empty()});
 
   bool allMet = true;
   std::printf("Targets:\n");
@@ -1067,7 +1148,8 @@ int main(int argc, char** argv) {
   }
   if (!bench.checks.failures.empty()) {
     std::printf("\nWhat the screen checks found:\n");
-    for (const std::string& f : bench.checks.failures) std::printf("- %s\n", f.c_str());
+    for (const std::string& f : bench.checks.failures)
+      std::printf("- %s\n", f.c_str());
   }
 
   if (!data.empty()) {

@@ -32,14 +32,14 @@ std::string Describe(const FloorColour& colour) {
 std::string Describe(const ShownColour& colour) {
   if (colour.isDefault) return "default";
   if (colour.indexed) return std::to_string(colour.index);
-  return "#" + std::to_string(colour.red << 16 | colour.green << 8 |
-                              colour.blue);
+  return "#" +
+         std::to_string(colour.red << 16 | colour.green << 8 | colour.blue);
 }
 
 std::string Describe(const ShownCell& cell) {
-  std::string text = "'" + (cell.text.empty() ? std::string(" ") : Utf8(cell.text)) +
-                     "' on " + Describe(cell.background) + " in " +
-                     Describe(cell.foreground);
+  std::string text =
+      "'" + (cell.text.empty() ? std::string(" ") : Utf8(cell.text)) + "' on " +
+      Describe(cell.background) + " in " + Describe(cell.foreground);
   if (cell.bold) text += " bold";
   if (cell.blink) text += " blinking";
   if (cell.reverse) text += " reversed";
@@ -61,7 +61,8 @@ std::string Describe(const PictureCell& cell) {
 bool Shows(const ShownCell& shown, const PictureCell& wanted) {
   if (shown.reverse || shown.underline) return false;
   const bool blank = shown.text.empty() || shown.text == U" ";
-  if (wanted.blank()) return blank && Same(shown.background, wanted.pen.background);
+  if (wanted.blank())
+    return blank && Same(shown.background, wanted.pen.background);
   return shown.text == std::u32string(1, wanted.glyph) &&
          Same(shown.foreground, wanted.pen.foreground) &&
          Same(shown.background, wanted.pen.background) &&
@@ -70,8 +71,7 @@ bool Shows(const ShownCell& shown, const PictureCell& wanted) {
 
 }  // namespace
 
-std::string ScreenDifferences(const VtermScreen& screen,
-                              const Picture& picture,
+std::string ScreenDifferences(const VtermScreen& screen, const Picture& picture,
                               const TerminalForms& forms) {
   std::string differences;
   int count = 0;

@@ -10,6 +10,5 @@
 #include "support/vterm_screen.h"
 
 // Empty when the screen shows `picture`; else the first differences.
-std::string ScreenDifferences(const VtermScreen& screen,
-                              const Picture& picture,
+std::string ScreenDifferences(const VtermScreen& screen, const Picture& picture,
                               const TerminalForms& forms);

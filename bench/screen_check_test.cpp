@@ -1,10 +1,11 @@
 // The screen check against pictures painted cell by cell into libvterm,
 // on the terminals the bench measures: what must be shown passes, and
 // every kind of fault it must catch is caught.
+#include "screen_check.h"
+
 #include <gtest/gtest.h>
 
 #include "menu_picture.h"
-#include "screen_check.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ std::string Glyph(char32_t c) {
 std::string Paint(const Picture& picture, bool erase) {
   std::string out = "\x1b[?7l";
   if (erase) {
-    out += "\x1b[0;" + Colour(picture.at(1, 1).pen.background, false) + "m\x1b[2J";
+    out +=
+        "\x1b[0;" + Colour(picture.at(1, 1).pen.background, false) + "m\x1b[2J";
   }
   for (int row = 1; row <= picture.rows; ++row) {
     out += "\x1b[" + std::to_string(row) + ";1H";
@@ -73,7 +75,9 @@ struct Shown {
   TerminalForms forms;
   Picture picture;
   VtermScreen screen;
-  std::string differences() const { return ScreenDifferences(screen, picture, forms); }
+  std::string differences() const {
+    return ScreenDifferences(screen, picture, forms);
+  }
 };
 
 TEST(ScreenCheck, TheMenuPaintedCellByCellPassesOnEveryTerminal) {
@@ -92,15 +96,35 @@ TEST(ScreenCheck, ThePicturesColoursAreTheTerminals) {
     FloorPen pen;
   } cases[] = {
       // The title: PC yellow, the nearest of 256 (255,255,95); bold on 8.
-      {"xterm-256color", 4, 28, {{FloorColour::Kind::Indexed, 227}, {FloorColour::Kind::Indexed, 16}}},
-      {"linux", 4, 28, {{FloorColour::Kind::Indexed, 3}, {FloorColour::Kind::Indexed, 0}, true}},
+      {"xterm-256color",
+       4,
+       28,
+       {{FloorColour::Kind::Indexed, 227}, {FloorColour::Kind::Indexed, 16}}},
+      {"linux",
+       4,
+       28,
+       {{FloorColour::Kind::Indexed, 3},
+        {FloorColour::Kind::Indexed, 0},
+        true}},
       {"vt100", 4, 28, {{}, {}, true}},
       // The credit line blinks in bright white.
-      {"xterm-256color", 7, 18, {{FloorColour::Kind::Indexed, 231}, {FloorColour::Kind::Indexed, 16}, false, true}},
+      {"xterm-256color",
+       7,
+       18,
+       {{FloorColour::Kind::Indexed, 231},
+        {FloorColour::Kind::Indexed, 16},
+        false,
+        true}},
       {"vt100", 7, 18, {{}, {}, true, true}},
       // The prompt's blue, and the blanks' black.
-      {"tmux-256color", 18, 3, {{FloorColour::Kind::Indexed, 19}, {FloorColour::Kind::Indexed, 16}}},
-      {"linux", 18, 3, {{FloorColour::Kind::Indexed, 4}, {FloorColour::Kind::Indexed, 0}}},
+      {"tmux-256color",
+       18,
+       3,
+       {{FloorColour::Kind::Indexed, 19}, {FloorColour::Kind::Indexed, 16}}},
+      {"linux",
+       18,
+       3,
+       {{FloorColour::Kind::Indexed, 4}, {FloorColour::Kind::Indexed, 0}}},
   };
   for (const auto& c : cases) {
     const TerminalForms forms = FormsOf(c.term);
@@ -119,7 +143,8 @@ TEST(ScreenCheck, CatchesWhatADrawCanGetWrong) {
       {"xterm-256color", "a colour", "\x1b[4;28H\x1b[0;38;5;226;48;5;16m-"},
       {"xterm-256color", "a blank's background", "\x1b[1;1H\x1b[0;48;5;17m "},
       {"xterm-256color", "a blank underlined", "\x1b[1;1H\x1b[0;4;48;5;16m "},
-      {"xterm-256color", "blinking lost", "\x1b[7;18H\x1b[0;38;5;231;48;5;16m-"},
+      {"xterm-256color", "blinking lost",
+       "\x1b[7;18H\x1b[0;38;5;231;48;5;16m-"},
       {"xterm-256color", "the cursor's place", "\x1b[18;40H"},
       {"xterm-256color", "the cursor hidden", "\x1b[?25l"},
       {"xterm-256color", "the cursor's shape", "\x1b[1 q"},
@@ -143,8 +168,11 @@ TEST(ScreenCheck, AnEraseIsRightOnlyWhereTheTerminalErasesInColour) {
   const struct {
     const char* term;
     bool right;
-  } cases[] = {{"xterm-256color", true}, {"linux", true}, {"vt100", true},
-               {"tmux-256color", false}, {"screen-256color", false}};
+  } cases[] = {{"xterm-256color", true},
+               {"linux", true},
+               {"vt100", true},
+               {"tmux-256color", false},
+               {"screen-256color", false}};
   for (const auto& c : cases) {
     Shown shown(c.term);
     shown.screen.feed(Paint(shown.picture, true));

@@ -1,17 +1,25 @@
 // The terminfo entry read apart from the floor's search: <term.h> defines
-// macros (columns, lines) that would clash with its names.
-#include "floor.h"
+// macros (columns, lines) that would clash with its names, so it comes
+// after them.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "floor.h"
+// clang-format off
 #include <curses.h>
 #include <term.h>
-
-#include <algorithm>
+// clang-format on
 
 TerminalForms FormsOf(const std::string& term) {
   TerminalForms forms;
   int error = 0;
   use_extended_names(TRUE);
-  if (setupterm(term.c_str(), -1, &error) != OK) return forms;
+  if (setupterm(term.c_str(), -1, &error) != OK) {
+    // A floor from made-up forms would be no floor.
+    std::fprintf(stderr, "no terminfo entry for %s\n", term.c_str());
+    std::exit(2);
+  }
   const auto has = [](const char* name) {
     char* value = tigetstr(name);
     return value != nullptr && value != reinterpret_cast<char*>(-1);
@@ -41,4 +49,3 @@ TerminalForms FormsOf(const std::string& term) {
   del_curterm(cur_term);
   return forms;
 }
-

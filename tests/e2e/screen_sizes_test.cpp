@@ -119,6 +119,51 @@ TEST(ScreenResize, GrowingPastTheLargestIsFollowedOnlyUpToIt) {
   EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
 }
 
+// The menu's rows as a window `columns` wide shows them.
+bool MenuShownIn(VtermScreen& screen, int columns) {
+  const auto cut = [columns](std::string_view row) {
+    std::string text(row.substr(0, static_cast<std::size_t>(columns)));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  if (screen.rowText(4) != cut(kMenuTitle)) return false;
+  if (screen.rowText(7) != cut(kMenuCredit)) return false;
+  for (int i = 0; i < 8; ++i)
+    if (screen.rowText(9 + i) != cut(kMenuLines[i])) return false;
+  return screen.rowText(18) == cut(std::string(kPrompt) + "?") &&
+         screen.cursorRow() == 18 && screen.cursorColumn() == 39;
+}
+
+// The window shrunk to 60x20, then grown to 120x40, while the menu waits
+// for its answer: each time the menu shows at once, before any key, cut off
+// at the window's edge, and with blanks in the menu's black beyond it (not
+// the terminal's own background) where the window grew. The next clear
+// screen takes the size: the function-key line goes to row 40.
+TEST(ScreenResize, AResizedWindowShowsTheMenuAtOnce) {
+  PtySession pty;
+  pty.start(TDWARDEN_PATH);
+  ASSERT_TRUE(WaitForMenu(pty)) << ScreenText(pty.screen());
+  pty.resize(20, 60);
+  EXPECT_TRUE(pty.waitFor([&] {
+    return MenuShownIn(pty.screen(), 60) &&
+           !pty.screen().cell(20, 60).background.isDefault;
+  })) << ScreenText(pty.screen());
+  pty.resize(40, 120);
+  EXPECT_TRUE(pty.waitFor([&] {
+    return MenuShownIn(pty.screen(), 120) &&
+           !pty.screen().cell(40, 120).background.isDefault &&
+           !pty.screen().cell(12, 100).background.isDefault;
+  })) << ScreenText(pty.screen());
+  pty.send("\x14\r");
+  EXPECT_TRUE(pty.waitFor([&] {
+    return pty.screen().rowText(40) == FunctionKeyLine() &&
+           MenuWaiting(pty.screen());
+  })) << ScreenText(pty.screen());
+  pty.send("8\r");
+  const ExitStatus status = pty.waitForExit();
+  EXPECT_TRUE(status.exited && status.code == 0) << Describe(status);
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizes, testing::Values(
     SizeCase{"AtTheLargestWidth", 30, 1024, {}, 2, 1024, true, 30},

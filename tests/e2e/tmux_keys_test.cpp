@@ -172,6 +172,13 @@ class TmuxPane {
 
   bool started() const { return started_; }
 
+  // The window's new size, as a client of another size would give it.
+  bool resize(int columns, int rows) const {
+    return tmux({"resize-window", "-t", "tw", "-x", std::to_string(columns),
+                 "-y", std::to_string(rows)})
+               .status == 0;
+  }
+
   // Sends the keys by tmux's key names, all in one send-keys.
   void keys(const std::vector<std::string>& names) const {
     std::vector<std::string> arguments{"send-keys", "-t", "tw"};
@@ -637,6 +644,42 @@ TEST_P(TmuxKeys, EightOnTheKeypadEndsWithTheFarewellScreen) {
       << pane().screen();
   EXPECT_EQ(pane().exitCode(), 0);
   EXPECT_EQ(pane().row(5), kFarewellTitle) << pane().screen();
+}
+
+// The pane holds the menu as a window `columns` wide and `rows` high
+// shows it, nothing else, the cursor behind the question.
+bool PaneShowsMenu(const TmuxPane& pane, int columns, int rows) {
+  const auto cut = [columns](std::string_view row) {
+    std::string text(row.substr(0, static_cast<std::size_t>(columns)));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  std::vector<std::string> wanted(static_cast<std::size_t>(rows));
+  wanted[3] = cut(kMenuTitle);
+  wanted[6] = cut(kMenuCredit);
+  for (std::size_t i = 0; i < 8; ++i) wanted[8 + i] = cut(kMenuLines[i]);
+  wanted[17] = cut(kShownPrompt.substr(0, kShownPrompt.size() - 1));
+  std::istringstream in(pane.screen());
+  std::vector<std::string> shown;
+  for (std::string line; std::getline(in, line);) shown.push_back(line);
+  return shown == wanted && pane.cursor() == std::pair{18, kEchoColumn};
+}
+
+// The window shrunk to 60x20, then grown to 120x40, while the menu waits for
+// its answer: whatever tmux makes of the pane's lines, the menu is drawn
+// again at once, neither double-spaced when smaller nor with its lines
+// joined when larger.
+TEST_P(TmuxKeys, AResizedPaneShowsTheMenuAtOnce) {
+  for (const auto& [columns, rows] : {std::pair{60, 20}, std::pair{120, 40}}) {
+    ASSERT_TRUE(pane().resize(columns, rows));
+    EXPECT_TRUE(pane().waitFor([&, columns = columns, rows = rows] {
+      return PaneShowsMenu(pane(), columns, rows);
+    })) << columns << "x" << rows << ":\n"
+        << pane().screen();
+  }
+  pane().keys({"8", "Enter"});
+  ASSERT_TRUE(pane().waitFor([&] { return pane().exitCode().has_value(); }));
+  EXPECT_EQ(pane().exitCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TmuxKeys, ::testing::ValuesIn(kTerms),

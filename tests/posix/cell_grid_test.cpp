@@ -1,5 +1,6 @@
-// The renderers' grid of cells: its resize copy and its scroll, at the
-// edges where an index could slip.
+// The renderers' grid of cells: its resize copy, its scroll, its writes and
+// fills, at the edges where a column could slip, and that it keeps a row
+// one cell at a time only as far as the row differs from its blank end.
 #include "platform/posix/cell_grid.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,9 @@ CellGrid Numbered(ScreenSize size) {
   CellGrid grid(size);
   for (int row = 1; row <= size.height; ++row)
     for (int column = 1; column <= size.width; ++column)
-      grid.at(row, column) = {static_cast<std::uint8_t>('a' + row - 1),
-                              static_cast<std::uint8_t>(column)};
+      grid.set(row, column,
+               {static_cast<std::uint8_t>('a' + row - 1),
+                static_cast<std::uint8_t>(column)});
   return grid;
 }
 
@@ -46,10 +48,8 @@ TEST(CellGrid, ResizeKeepsEveryCellThatFitsInItsPlaceAndBlanksTheNewOnes) {
   };
   for (const Case& c : cases) {
     CellGrid grid = Numbered({3, 3});
-    grid.resize(c.to);
+    grid.resize(c.to, Cell{});
     EXPECT_EQ(grid.size(), c.to);
-    EXPECT_EQ(grid.cellCount(),
-              static_cast<std::size_t>(c.to.width * c.to.height));
     EXPECT_EQ(Rows(grid), c.rows) << c.to.width << "x" << c.to.height;
   }
 }
@@ -74,6 +74,93 @@ TEST(CellGrid, ScrollMovesTheRowsBelowTheTopUpAndFillsTheBottom) {
     grid.scrollUp(c.top, c.bottom, blank);
     EXPECT_EQ(Rows(grid), c.rows) << c.top << " to " << c.bottom;
   }
+}
+
+TEST(CellGrid, WritesAndFillsStayInsideTheRow) {
+  struct Case {
+    const char* name;
+    void (*edit)(CellGrid&);
+    std::string rows;
+  };
+  const std::uint8_t text[] = {'x', 'y', 'z'};
+  static const std::uint8_t* chars = text;
+  const Case cases[] = {
+      {"a write cut at the row's end",
+       [](CellGrid& g) { g.write(1, 3, chars, 3, 5); }, " _ _x5/ _ _ _/"},
+      {"a write from the first column",
+       [](CellGrid& g) { g.write(2, 1, chars, 2, 5); }, " _ _ _/x5y5 _/"},
+      {"a write outside the row or the grid",
+       [](CellGrid& g) {
+         g.write(1, 4, chars, 3, 5);
+         g.write(1, 0, chars, 3, 5);
+         g.write(3, 1, chars, 3, 5);
+         g.write(0, 1, chars, 3, 5);
+       },
+       " _ _ _/ _ _ _/"},
+      {"a fill to the end and past it",
+       [](CellGrid& g) {
+         g.fill(1, 2, 9, {'-', 4});
+       },
+       " _-4-4/ _ _ _/"},
+      {"a fill in the middle",
+       [](CellGrid& g) {
+         g.fill(2, 2, 2, {'-', 4});
+       },
+       " _ _ _/ _-4 _/"},
+      {"a fill upside down, or off the grid",
+       [](CellGrid& g) {
+         g.fill(1, 3, 2, {'-', 4});
+         g.fill(3, 1, 3, {'-', 4});
+       },
+       " _ _ _/ _ _ _/"},
+      {"a fill over a write's end",
+       [](CellGrid& g) {
+         g.write(1, 1, chars, 3, 5);
+         g.fill(1, 3, 3, {'-', 4});
+       },
+       "x5y5-4/ _ _ _/"},
+  };
+  for (const Case& c : cases) {
+    CellGrid grid({3, 2});
+    c.edit(grid);
+    EXPECT_EQ(Rows(grid), c.rows) << c.name;
+  }
+}
+
+// A clear screen blanks whole rows, a menu writes short lines into them: the
+// rows keep their text and no more, however wide they are.
+TEST(CellGrid, KeepsOnlyWhatARowHoldsBeforeItsBlankEnd) {
+  constexpr int kWidth = 1024;
+  CellGrid grid({kWidth, 3});
+  const Cell blank{' ', 0x0E};
+  for (int row = 1; row <= 3; ++row) grid.fill(row, 1, kWidth, blank);
+  EXPECT_EQ(grid.headLength(1), 0);
+  EXPECT_EQ(grid.at(2, kWidth), blank);
+  const std::uint8_t text[] = {'<', '1', '>'};
+  grid.write(2, 17, text, 3, 0x03);
+  EXPECT_EQ(grid.headLength(2), 19);
+  EXPECT_EQ(grid.at(2, 16), blank);
+  EXPECT_EQ(grid.at(2, 19), (Cell{'>', 0x03}));
+  EXPECT_EQ(grid.at(2, 20), blank);
+  // Blanked again in the same colours, the row is its blank end alone.
+  grid.fill(2, 17, 19, blank);
+  EXPECT_EQ(grid.headLength(2), 0);
+  // A blank end of another colour keeps the cells before it.
+  grid.write(3, 1, text, 3, 0x03);
+  grid.fill(3, 2, kWidth, {' ', 0x01});
+  EXPECT_EQ(grid.headLength(3), 1);
+  EXPECT_EQ(grid.at(3, kWidth), (Cell{' ', 0x01}));
+  // The scroll moves whole rows, the resize keeps them compact.
+  grid.scrollUp(1, 3, blank);
+  EXPECT_EQ(grid.headLength(1), 0);
+  EXPECT_EQ(grid.headLength(2), 1);
+  EXPECT_EQ(grid.at(2, 1), (Cell{'<', 0x03}));
+  grid.resize({2 * kWidth, 3}, blank);
+  EXPECT_EQ(grid.headLength(1), 0);
+  EXPECT_EQ(grid.at(1, 2 * kWidth), blank);
+  EXPECT_EQ(grid.headLength(2), kWidth) << "a blank end of another colour";
+  EXPECT_EQ(grid.at(2, kWidth), (Cell{' ', 0x01}));
+  EXPECT_EQ(grid.at(2, kWidth + 1), blank);
 }
 
 }  // namespace

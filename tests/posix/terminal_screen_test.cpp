@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <regex>
 #include <set>
@@ -71,9 +72,9 @@ struct Console {
   }
 };
 
-void DrawMenu(TerminalScreen& screen) {
+void DrawMenu(TerminalScreen& screen, std::uint8_t clear = 0x0E) {
   Console console{screen};
-  console.clear(0x0E);
+  console.clear(clear);
   console.row = 4;
   console.line(kMenuTitle, 0x0E);
   console.row = 7;
@@ -135,35 +136,58 @@ bool LooksBlank(const std::u32string& text) {
   return text.empty() || text == U" " || text == U"\u00A0";
 }
 
-// Every cell the emulator shows is the program's cell: glyph, colours,
-// bold (bright on 8 colours or none) and blinking.
+// The emulator's cell shows `want`: glyph, colours, bold (bright on 8
+// colours or none) and blinking.
+void ExpectShowsCell(const ShownCell& got, Cell want,
+                     const TerminalTraits& traits, const std::string& where) {
+  const ColourDepth depth = traits.colours;
+  const std::u32string text = ExpectedText(want.character, traits.utf8);
+  if (LooksBlank(text)) {
+    EXPECT_TRUE(LooksBlank(got.text)) << where;
+  } else {
+    EXPECT_EQ(Utf8(got.text), Utf8(text)) << where;
+    ExpectColour(got.foreground, want.attribute & 0x0F, depth, where);
+    EXPECT_EQ(got.blink, (want.attribute & 0x80) != 0) << where;
+    const bool brightAsBold =
+        depth == ColourDepth::Eight || depth == ColourDepth::None;
+    EXPECT_EQ(got.bold, brightAsBold && (want.attribute & 0x08) != 0) << where;
+  }
+  ExpectColour(got.background, (want.attribute >> 4) & 0x07, depth, where);
+}
+
+std::string Where(ColourDepth depth, int row, int column) {
+  return DepthName(depth) + " colours, row " + std::to_string(row) +
+         ", column " + std::to_string(column);
+}
+
+// Every cell the emulator shows is the program's cell.
 void ExpectShowsCells(const VtermScreen& vterm, const TerminalScreen& screen,
                       int fromRow = 1, int toRow = 0) {
   const ScreenSize size = screen.size();
-  const ColourDepth depth = screen.traits().colours;
   if (toRow == 0) toRow = size.height;
   for (int row = fromRow; row <= toRow; ++row) {
     for (int column = 1; column <= size.width; ++column) {
-      const Cell want = screen.cell({row, column});
-      const ShownCell got = vterm.cell(row, column);
-      const std::string where = DepthName(depth) + " colours, row " +
-                                std::to_string(row) + ", column " +
-                                std::to_string(column);
-      const std::u32string text =
-          ExpectedText(want.character, screen.traits().utf8);
-      if (LooksBlank(text)) {
-        EXPECT_TRUE(LooksBlank(got.text)) << where;
-      } else {
-        EXPECT_EQ(Utf8(got.text), Utf8(text)) << where;
-        ExpectColour(got.foreground, want.attribute & 0x0F, depth, where);
-        EXPECT_EQ(got.blink, (want.attribute & 0x80) != 0) << where;
-        const bool brightAsBold =
-            depth == ColourDepth::Eight || depth == ColourDepth::None;
-        EXPECT_EQ(got.bold, brightAsBold && (want.attribute & 0x08) != 0)
-            << where;
-      }
-      ExpectColour(got.background, (want.attribute >> 4) & 0x07, depth, where);
+      ExpectShowsCell(vterm.cell(row, column), screen.cell({row, column}),
+                      screen.traits(),
+                      Where(screen.traits().colours, row, column));
       if (::testing::Test::HasFailure()) return;  // one cell tells enough
+    }
+  }
+}
+
+// Every cell of a terminal of another size than the cells: the program's
+// cells where they reach, blanks in `margin` beyond them.
+void ExpectShowsClipped(const VtermScreen& vterm, const TerminalScreen& screen,
+                        std::uint8_t margin) {
+  const ScreenSize size = screen.size();
+  for (int row = 1; row <= vterm.rows(); ++row) {
+    for (int column = 1; column <= vterm.columns(); ++column) {
+      const bool inside = row <= size.height && column <= size.width;
+      ExpectShowsCell(vterm.cell(row, column),
+                      inside ? screen.cell({row, column}) : Cell{0x20, margin},
+                      screen.traits(),
+                      Where(screen.traits().colours, row, column));
+      if (::testing::Test::HasFailure()) return;
     }
   }
 }
@@ -538,6 +562,112 @@ TEST(TerminalScreen, AnEditOfTheAnswerSendsLittleMoreThanItsGlyphs) {
   }
 }
 
+// The menu's first draw, and its draw again after a launched program, on
+// the terminals people use, with what their installed entries say: the
+// bytes of each are counted exactly, so that any change of what the
+// renderer sends shows here (the bench holds the program's own against
+// the least a terminal can be sent for the same picture). A terminal
+// without background-colour erase gets every blank written, one without
+// colours one erase of the whole screen.
+TEST(TerminalScreen, DrawsTheMenuInAsFewBytesAsEachTerminalAllows) {
+  struct Case {
+    const char* term;
+    ScreenSize size;
+    std::size_t firstDraw, afterAChild;
+  };
+  const Case cases[] = {
+      {"xterm-256color", {80, 25}, 594, 597},
+      {"xterm-256color", {200, 60}, 594, 597},
+      {"linux", {80, 25}, 567, 570},
+      {"linux", {200, 60}, 567, 570},
+      {"rxvt-unicode-256color", {80, 25}, 589, 592},
+      {"rxvt-unicode-256color", {200, 60}, 589, 592},
+      {"tmux-256color", {80, 25}, 2149, 2149},
+      {"tmux-256color", {200, 60}, 12219, 12219},
+      {"screen-256color", {80, 25}, 2144, 2144},
+      {"screen-256color", {200, 60}, 12214, 12214},
+      {"vt100", {80, 25}, 540, 543},
+      {"vt100", {200, 60}, 540, 543},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " at " + std::to_string(c.size.width) +
+                 "x" + std::to_string(c.size.height));
+    const TerminfoAnswers entry = ReadTerminfo(c.term);
+    ASSERT_TRUE(entry.found) << "the entry comes with ncurses-base";
+    TerminalScreen screen(c.size, TraitsFrom({c.term, "", "UTF-8", entry, ""}));
+    VtermScreen vterm(c.size.height, c.size.width);
+    vterm.feed("\x1b[44mwhat the shell left\r\n$ tdwarden");
+    DrawMenu(screen);
+    AskForAnswer(screen);
+    const std::string first = screen.update();
+    vterm.feed(first);
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.scrolledOff(), 0);
+
+    vterm.feed(screen.handOver({18, 39}));
+    vterm.feed("\x1b[2J\x1b[Hchild\r\n\x1b[41m");
+    screen.forgetDisplay();
+    DrawMenu(screen);
+    AskForAnswer(screen);
+    const std::string again = screen.update();
+    vterm.feed(again);
+    ExpectShowsCells(vterm, screen);
+    EXPECT_EQ(vterm.cursorRow(), 18);
+    EXPECT_EQ(vterm.cursorColumn(), 39);
+    EXPECT_EQ(first.size(), c.firstDraw);
+    EXPECT_EQ(again.size(), c.afterAChild);
+  }
+}
+
+// A short move of the cursor in the cheapest form the terminal declares:
+// backspaces, CR, CR LF, a rewritten blank, CUU/CUD/CUF/CUB with their
+// count left out where it is 1, HPA where the entry has it, CUP otherwise.
+TEST(TerminalScreen, MovesTheCursorInItsCheapestForm) {
+  struct Case {
+    ScreenPosition to;
+    const char* xterm;  // xterm-256color, which has HPA
+    const char* vt100;  // which has not
+  };
+  const Case cases[] = {
+      {{10, 37}, "\b\b\b", "\b\b\b"},
+      {{10, 36}, "\x1b[4D", "\x1b[4D"},
+      {{10, 1}, "\r", "\r"},
+      {{10, 41}, " ", " "},
+      {{10, 45}, "\x1b[5C", "\x1b[5C"},
+      {{10, 5}, "\x1b[5G", "\x1b[35D"},
+      {{11, 1}, "\r\n", "\r\n"},
+      {{11, 3}, "\r\n  ", "\r\n  "},
+      {{11, 40}, "\x1b[B", "\x1b[B"},
+      {{12, 40}, "\x1b[2B", "\x1b[2B"},
+      {{9, 40}, "\x1b[A", "\x1b[A"},
+      {{9, 38}, "\x1b[A\b\b", "\x1b[A\b\b"},
+      {{20, 70}, "\x1b[20;70H", "\x1b[20;70H"},
+      {{20, 1}, "\x1b[20H", "\x1b[20H"},
+      {{1, 1}, "\x1b[H", "\x1b[H"},
+  };
+  for (const char* term : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    const TerminfoAnswers entry = ReadTerminfo(term);
+    ASSERT_TRUE(entry.found);
+    TerminalScreen screen({80, 25}, TraitsFrom({term, "", "UTF-8", entry, ""}));
+    VtermScreen vterm(25, 80);
+    Console{screen}.clear(0x07);
+    screen.showCursor(CursorShape::Overwrite);
+    for (const Case& c : cases) {
+      screen.placeCursor({10, 40});
+      vterm.feed(screen.update());
+      screen.placeCursor(c.to);
+      const std::string out = screen.update();
+      vterm.feed(out);
+      const std::string want = term == std::string("vt100") ? c.vt100 : c.xterm;
+      EXPECT_EQ(out, want) << c.to.row << "," << c.to.column;
+      EXPECT_EQ(vterm.cursorRow(), c.to.row);
+      EXPECT_EQ(vterm.cursorColumn(), c.to.column);
+    }
+    ExpectShowsCells(vterm, screen);
+  }
+}
+
 // Some terminals draw the cursor in its cell's text colour: a blank that
 // looks like the one shown elsewhere must still be sent where the cursor
 // stands on it.
@@ -575,10 +705,50 @@ TEST(TerminalScreen, LeavesTheTerminalAsFoundUntilTheProgramWrites) {
   const std::string out = screen.update();
   vterm.feed(out);
   EXPECT_EQ(TextBytes(out), "");
-  EXPECT_NE(out.find("\x1b[?7l"), std::string::npos) << "autowrap off";
+  EXPECT_EQ(out.find("\x1b[?7"), std::string::npos) << "autowrap as found";
   EXPECT_EQ(vterm.rowText(1), "$ ls");
   EXPECT_EQ(vterm.cursorRow(), 3);
   EXPECT_EQ(vterm.cursorColumn(), 11);
+}
+
+// Autowrap matters only where a glyph goes into a row's last column: there
+// it is switched off first (once, until a launched program or foreign
+// output may have switched it on again), so that nothing wraps or scrolls.
+TEST(TerminalScreen, SwitchesAutowrapOffOnlyBeforeALastColumnIsWritten) {
+  for (bool bce : {false, true}) {
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, bce));
+    VtermScreen vterm(25, 80);
+    const auto autowrapOffs = [](std::string_view out) {
+      return CountOf(out, std::regex("\x1b\\[\\?7l"));
+    };
+    DrawMenu(screen);
+    std::string out = screen.update();
+    vterm.feed(out);
+    // Without erasing in colour the clear screen's blanks reach column 80.
+    EXPECT_EQ(autowrapOffs(out), bce ? 0 : 1);
+    const std::uint8_t z = 'Z';
+    screen.writeCells({25, 80}, &z, 1, 0x1F);
+    screen.writeCells({3, 80}, &z, 1, 0x1F);
+    out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(autowrapOffs(out), bce ? 1 : 0);
+    if (bce) {
+      EXPECT_LT(out.find("\x1b[?7l"), out.find('Z'));
+    }
+    EXPECT_EQ(vterm.scrolledOff(), 0);
+    ExpectShowsCells(vterm, screen);
+    // A launched program gets autowrap on and may leave it so.
+    vterm.feed(screen.handOver({18, 37}));
+    screen.forgetDisplay();
+    DrawMenu(screen);
+    screen.writeCells({25, 80}, &z, 1, 0x1F);
+    out = screen.update();
+    vterm.feed(out);
+    EXPECT_EQ(autowrapOffs(out), 1);
+    EXPECT_EQ(vterm.scrolledOff(), 0);
+    ExpectShowsCells(vterm, screen);
+  }
 }
 
 TEST(TerminalScreen, AfterALaunchedProgramPaintsNothingFromOldContent) {
@@ -838,6 +1008,94 @@ TEST(TerminalScreen, ANewSizeIsRepaintedByTheNextClearScreen) {
   EXPECT_EQ(vterm.scrolledOff(), 0);
 }
 
+// What a terminal may show after its window changed size: anything, here a
+// red R in every cell, which a repaint must leave nowhere.
+std::string Garbled(ScreenSize size) {
+  std::string rows = "\x1b[H\x1b[41m";
+  for (int row = 1; row <= size.height; ++row) {
+    rows += "\x1b[" + std::to_string(row) + "H";
+    rows += std::string(static_cast<std::size_t>(size.width), 'R');
+  }
+  return rows + "\x1b[0m";
+}
+
+// A window resized while the menu waits is repainted at once from the cells
+// the program holds: cut off where the window is smaller, blank beyond them
+// in the last clear screen's colours where it is larger, whatever the
+// terminal made of its rows meanwhile; a scroll meanwhile is shown where
+// its rows now stand. The console takes the new size at its next clear
+// screen, and a menu that looks the same there sends almost nothing.
+TEST(TerminalScreen, ShowsAResizedWindowAtOnceFromTheCells) {
+  struct Case {
+    ScreenSize to;
+    bool samePicture;  // the menu drawn at the new size looks as before
+  };
+  const Case cases[] = {
+      {{60, 20}, true}, {{120, 40}, true}, {{80, 25}, true}, {{40, 30}, false}};
+  for (const Case& c : cases) {
+    for (ColourDepth depth : {ColourDepth::Palette256, ColourDepth::None}) {
+      for (bool bce : {false, true}) {
+        SCOPED_TRACE(std::to_string(c.to.width) + "x" +
+                     std::to_string(c.to.height) + ", " + DepthName(depth) +
+                     " colours" + (bce ? ", bce" : ""));
+        // A clear screen in blue, so that its blanks beyond the cells show.
+        TerminalScreen screen({80, 25}, Traits(depth, bce));
+        DrawMenu(screen, 0x1E);
+        AskForAnswer(screen);
+        (void)screen.update();
+        VtermScreen vterm(c.to.height, c.to.width);
+        vterm.feed(Garbled(c.to));
+        screen.displayResized(c.to);
+        vterm.feed(screen.update());
+        ExpectShowsClipped(vterm, screen, 0x1E);
+        EXPECT_EQ(vterm.cursorRow(), std::min(18, c.to.height));
+        EXPECT_EQ(vterm.cursorColumn(), std::min(39, c.to.width));
+        EXPECT_EQ(vterm.scrolledOff(), 0);
+
+        screen.resize(c.to);
+        DrawMenu(screen, 0x1E);
+        AskForAnswer(screen);
+        const std::string out = screen.update();
+        vterm.feed(out);
+        ExpectShowsCells(vterm, screen);
+        if (c.samePicture) {
+          EXPECT_EQ(TextBytes(out), "");
+        }
+
+        // Back to 80x25, where the console still has the new size.
+        VtermScreen back(25, 80);
+        back.feed(Garbled({80, 25}));
+        screen.displayResized({80, 25});
+        const int bottom = c.to.height - 1;
+        screen.scrollRowsUp(1, bottom, 0x1E);
+        Console{screen, bottom}.write("Redo from start", 0x11);
+        back.feed(screen.update());
+        ExpectShowsClipped(back, screen, 0x1E);
+        // Only rows that stand where the cells' rows do may scroll there.
+        EXPECT_LE(back.scrolledOff(), (c.to == ScreenSize{80, 25}) ? 1 : 0);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Before the program has drawn, the shell's screen is not the program's to
+// paint over: a resize then only makes the next draw start afresh.
+TEST(TerminalScreen, AResizeBeforeTheFirstDrawPaintsNothing) {
+  TerminalScreen screen({80, 25}, Traits(ColourDepth::Sixteen, true));
+  VtermScreen vterm(30, 100);
+  vterm.feed("$ tdwarden");
+  screen.displayResized({100, 30});
+  const std::string out = screen.update();
+  vterm.feed(out);
+  EXPECT_EQ(TextBytes(out), "");
+  EXPECT_EQ(vterm.rowText(1), "$ tdwarden");
+  screen.resize({100, 30});
+  DrawMenu(screen);
+  vterm.feed(screen.update());
+  ExpectShowsCells(vterm, screen);
+}
+
 // The control sequences of a stream, each from its CSI to its final byte.
 std::vector<std::string> ControlSequences(std::string_view out) {
   std::vector<std::string> found;
@@ -1001,6 +1259,89 @@ TEST(TerminalScreen, RandomEditsShowExactlyAtEveryDepth) {
       EXPECT_EQ(vterm.cursorVisible(), cursorShown);
       if (cursorShown) ExpectCursorOnItsCell(vterm, screen, cursor);
       if (HasFailure()) return;
+    }
+  }
+}
+
+// The same while the window changes size under the program, now and then
+// taken over by the console as its next clear screen would: what the
+// terminal shows is always the cells, cut off at its edge or with blanks in
+// the last clear's colours beyond them, whatever it showed before.
+TEST(TerminalScreen, RandomEditsShowExactlyWhileTheWindowChangesSize) {
+  const std::uint8_t attributes[] = {0x0E, 0x1F, 0x4E, 0x8F};
+  const std::uint8_t characters[] = {' ', ' ', 'a', 0xDB};
+  const ScreenSize sizes[] = {
+      {60, 20}, {80, 25}, {100, 30}, {40, 30}, {81, 24}};
+  for (ColourDepth depth :
+       {ColourDepth::Palette256, ColourDepth::Eight, ColourDepth::None}) {
+    for (bool bce : {false, true}) {
+      SCOPED_TRACE(DepthName(depth) + (bce ? ", bce" : ""));
+      TerminalScreen screen({80, 25}, Traits(depth, bce));
+      auto vterm = std::make_unique<VtermScreen>(25, 80);
+      std::mt19937 random(static_cast<unsigned>(depth) * 2 + bce);
+      const auto pick = [&random](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+      };
+      std::uint8_t margin = 0x0E;
+      DrawMenu(screen);
+      ScreenPosition cursor{18, 37};
+      vterm->feed(screen.update());
+      for (int step = 0; step < 120; ++step) {
+        const ScreenSize size = screen.size();
+        const std::uint8_t attribute = attributes[pick(0, 3)];
+        const int row = pick(1, size.height);
+        const int column = pick(1, size.width);
+        switch (pick(0, 6)) {
+          case 0:
+          case 1: {
+            std::vector<std::uint8_t> text(
+                static_cast<std::size_t>(pick(1, 12)));
+            for (std::uint8_t& character : text)
+              character = characters[pick(0, 3)];
+            screen.writeCells({row, column}, text.data(), text.size(),
+                              attribute);
+            break;
+          }
+          case 2:
+            if (pick(0, 2) == 0) {  // the console's clear screen
+              Console{screen}.clear(attribute);
+              margin = attribute;
+            } else {
+              screen.blankCells(
+                  {row, column},
+                  {pick(row, size.height), pick(column, size.width)},
+                  attribute);
+            }
+            break;
+          case 3:
+            screen.scrollRowsUp(1, size.height - 1, attribute);
+            break;
+          case 4: {
+            const ScreenSize window = sizes[pick(0, 4)];
+            vterm = std::make_unique<VtermScreen>(window.height, window.width);
+            vterm->feed(Garbled(window));
+            screen.displayResized(window);
+            break;
+          }
+          case 5:
+            screen.resize(screen.displaySize());
+            break;
+          default:
+            cursor = {row, column};
+            break;
+        }
+        cursor = {std::min(cursor.row, screen.size().height),
+                  std::min(cursor.column, screen.size().width)};
+        screen.placeCursor(cursor);
+        screen.showCursor(CursorShape::Overwrite);
+        vterm->feed(screen.update());
+        SCOPED_TRACE("step " + std::to_string(step));
+        ExpectShowsClipped(*vterm, screen, margin);
+        ExpectCursorOnItsCell(*vterm, screen,
+                              {std::min(cursor.row, vterm->rows()),
+                               std::min(cursor.column, vterm->columns())});
+        if (HasFailure()) return;
+      }
     }
   }
 }

@@ -174,6 +174,9 @@ TEST(TerminalTraits, FollowTermColortermNoColorTerminfoAndLocale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // An unknown terminal is taken to be an xterm, which erases characters
+    // and addresses columns.
+    const bool entry = !c.sources.term.empty() && c.sources.terminfo.found;
     const TerminalTraits expected = {
         .colours = c.colours,
         .utf8 = c.utf8,
@@ -182,6 +185,8 @@ TEST(TerminalTraits, FollowTermColortermNoColorTerminfoAndLocale) {
         .bold = c.has.bold,
         .blink = c.has.blink,
         .cursorVisibility = c.has.visibility,
+        .eraseCharacters = !entry || c.sources.terminfo.ech,
+        .columnAddressing = !entry || c.sources.terminfo.hpa,
         .cursorAddressing = c.has.addressing,
         .bracketedPaste = c.has.paste,
     };
@@ -200,6 +205,12 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
   EXPECT_TRUE(xterm.cup && xterm.bold && xterm.blink && xterm.civis);
   EXPECT_TRUE(xterm.be);
   EXPECT_EQ(xterm.se.view(), "\x1b[2 q");
+  EXPECT_TRUE(xterm.ech && xterm.hpa);
+  TerminfoAnswers withBoth = kLinux;
+  withBoth.ech = withBoth.hpa = true;
+  const TerminalTraits linux =
+      TraitsFrom({"linux", "", "UTF-8", withBoth, ""});
+  EXPECT_TRUE(linux.eraseCharacters && linux.columnAddressing);
 
   const TerminfoAnswers vt100 = ReadTerminfo("vt100");
   if (vt100.found) {
@@ -207,6 +218,7 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
     EXPECT_TRUE(vt100.cup && vt100.bold && vt100.blink);
     EXPECT_FALSE(vt100.civis);
     EXPECT_FALSE(vt100.be);
+    EXPECT_FALSE(vt100.ech || vt100.hpa) << "neither ECH nor HPA on a VT100";
   }
   const TerminfoAnswers dumb = ReadTerminfo("dumb");
   if (dumb.found) {
@@ -218,6 +230,8 @@ TEST(TerminalTraits, ReadsTheInstalledTerminfoEntries) {
     EXPECT_EQ(screen.colours, 8);
     EXPECT_FALSE(screen.bce);
     EXPECT_FALSE(screen.ss);
+    EXPECT_FALSE(screen.ech);
+    EXPECT_TRUE(screen.hpa);
     EXPECT_TRUE(screen.se.empty());
   }
   EXPECT_FALSE(ReadTerminfo("no-such-terminal-here").found);

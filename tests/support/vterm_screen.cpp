@@ -6,7 +6,8 @@ namespace {
 
 ShownColour shown(const VTermScreen* screen, VTermColor colour) {
   ShownColour c;
-  c.isDefault = VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);
+  c.isDefault =
+      VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
     c.indexed = true;
     c.index = colour.indexed.idx;
@@ -133,8 +134,15 @@ bool Fills(std::string_view sequence) {
     return std::string_view("JKX@PLMST").find(sequence.back()) !=
            std::string_view::npos;
   }
-  return sequence == "\x1b" "D" || sequence == "\x1b" "E" ||
-         sequence == "\x1b" "M";
+  return sequence ==
+             "\x1b"
+             "D" ||
+         sequence ==
+             "\x1b"
+             "E" ||
+         sequence ==
+             "\x1b"
+             "M";
 }
 
 }  // namespace

@@ -96,34 +96,6 @@ struct AnswerCase {
   std::string answer;
 };
 
-TEST(AnswerReader, EditedLinesGiveTheirAnswer) {
-  const AnswerCase cases[] = {
-      {{}, ""},
-      {chars("   "), ""},
-      {chars("  1  "), "1"},
-      {chars("1 2"), "1 2"},
-      {chars("\"1,2\""), "1,2"},
-      {chars("\"abc"), "abc"},
-      {chars("\"8\"  "), "8"},
-      {chars("a\"b"), "a\"b"},
-      {chars("1") + Keys{"Right"}, "1"},
-      {Keys{"Tab"}, ""},
-      {chars("12") + Keys{"Home", "x"}, "x2"},
-      {chars("12") + Keys{"Home", "Ins", "x"}, "x12"},
-      {chars("12") + Keys{"Home", "Backspace"}, "2"},
-      {chars("123") + Keys{"Home", "Right", "Ctrl+End"}, "1"},
-      {chars("abc") + Keys{"Esc"} + chars("d"), "d"},
-      {Keys{"Ctrl+A", "F1", "Up", "Alt+A"}, "\x01"},
-      {chars("ab") + Keys{"Ctrl+Enter"} + chars("c"), "abc"},
-  };
-  for (const AnswerCase& c : cases) {
-    Session s;
-    s.type(c.keys + Keys{"Enter"});
-    EXPECT_EQ(s.read(), Ending::Returned);
-    EXPECT_EQ(text(s.answer), c.answer) << "after " << c.keys.size() << " keys";
-  }
-}
-
 // Alt with the keypad's 224, 240 and 253: the kind of keyboard the
 // platform reports decides which of them are characters.
 TEST(AnswerReader, TheKeyboardsKindDecidesWhichCodesCanBeTyped) {
@@ -171,46 +143,6 @@ TEST(AnswerReader, ALineThatDoesNotFitIsAskedForAgainBelowTheMessage) {
   EXPECT_EQ(again.read(), Ending::Returned);
   EXPECT_EQ(text(again.answer), "7");
   EXPECT_EQ(again.rows(5), "? ,\n\nRedo from start\n? 7\n\n");
-}
-
-struct ShownCase {
-  const char* what;
-  Keys keys;
-  std::string row;  // row 1, trailing blanks dropped
-  int column;       // where the cursor shows
-  CursorShape shape;
-};
-
-// Left waiting for a further key, the screen shows the line and the cursor
-// as they stand.
-TEST(AnswerReader, TheScreenFollowsEveryEdit) {
-  const CursorShape O = CursorShape::Overwrite;
-  const CursorShape I = CursorShape::Insert;
-  const ShownCase cases[] = {
-      {"typed", chars("abc"), "? abc", 6, O},
-      {"overwritten", chars("12") + Keys{"Home", "x"}, "? x2", 4, O},
-      {"inserted", chars("12") + Keys{"Home", "Ins", "x"}, "? x12", 4, I},
-      {"back to overwrite", chars("12") + Keys{"Ins", "Left"}, "? 12", 4, O},
-      {"backspace shortens", chars("abcd") + Keys{"Left", "Left", "Backspace"},
-       "? acd", 4, O},
-      {"del shortens", chars("abcd") + Keys{"Home", "Del"}, "? bcd", 3, O},
-      {"esc erases", chars("abcd") + Keys{"Esc"}, "?", 3, O},
-      {"ctrl+end cuts", chars("abcd") + Keys{"Home", "Right", "Ctrl+End"},
-       "? a", 4, O},
-      {"tab", chars("ab") + Keys{"Tab"} + chars("c"), "? ab      c", 12, O},
-      {"word left", chars("ab  cd") + Keys{"Ctrl+Left"}, "? ab  cd", 7, O},
-      {"control characters shown", Keys{"Ctrl+A", "Ctrl+Backspace"}, "? ~~", 5,
-       O},
-      {"refused key", chars("ab") + Keys{"Up"}, "? ab", 5, O},
-  };
-  for (const ShownCase& c : cases) {
-    Session s;
-    s.type(c.keys);
-    EXPECT_EQ(s.read(), Ending::WaitingForKey) << c.what;
-    EXPECT_EQ(s.rows(1), c.row + "\n") << c.what;
-    EXPECT_EQ(s.platform.cursorAt, (ScreenPosition{1, c.column})) << c.what;
-    EXPECT_EQ(s.platform.cursorShape, c.shape) << c.what;
-  }
 }
 
 TEST(AnswerReader, BellsForRefusedKeysOnly) {

@@ -83,14 +83,9 @@ PosixPlatform::PosixPlatform()
 // --- the screen's cells ------------------------------------------------------
 
 ScreenSize PosixPlatform::takeScreenSize() {
-  if (session_.takeSizeChanged()) {
-    const ScreenSize now = bounded(session_.size());
-    if (now != screen_->size()) {
-      screen_->resize(now);
-    } else {
-      screen_->forgetDisplay();  // the terminal may have reflowed its rows
-    }
-  }
+  followResize();
+  if (screen_->displaySize() != screen_->size())
+    screen_->resize(screen_->displaySize());
   return screen_->size();
 }
 
@@ -216,6 +211,7 @@ void PosixPlatform::writeStandardOutput(const std::uint8_t* bytes,
                                         std::size_t count) {
   if (!outputIsTheTerminal()) return streams_.writeOutput(bytes, count);
   if (session_.takeResumed()) repaintAll();
+  followResize();
   std::string before(session_.modesOn());
   before += screen_->prepareForeignOutput();
   session_.write(before);
@@ -302,8 +298,9 @@ void PosixPlatform::endProgram(int exitCode) {
 void PosixPlatform::flush() {
   if (!session_.hasTerminal()) return;
   if (session_.takeResumed()) repaintAll();
-  std::string bytes(session_.modesOn());
-  bytes += screen_->update();
+  followResize();
+  std::string bytes = screen_->update();
+  bytes.insert(0, session_.modesOn());
   send(bytes);
 }
 
@@ -317,6 +314,14 @@ void PosixPlatform::send(std::string_view bytes) {
 
 // After a stop the shell has drawn over the terminal: everything the program
 // holds is sent again, its own cells, not what a launched program left.
+// A new window size is shown at once, from the cells as they stand (the
+// terminal may have reflowed its rows, or cut them); the console takes the
+// size at its next clear screen.
+void PosixPlatform::followResize() {
+  if (session_.takeSizeChanged())
+    screen_->displayResized(bounded(session_.size()));
+}
+
 void PosixPlatform::repaintAll() {
   screen_->repaint();
   screen_->placeCursor(cursor_);

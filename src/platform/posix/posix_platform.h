@@ -79,6 +79,7 @@ class PosixPlatform final : public Platform {
   void flush();
   void send(std::string_view bytes);
   void repaintAll();
+  void followResize();
   bool teletype() const;
   bool outputIsTheTerminal();
 

@@ -41,6 +41,11 @@ class ScreenRenderer {
   virtual std::string restore(ScreenPosition cursor) = 0;
   virtual void forgetDisplay() = 0;
   virtual void repaint() = 0;
+  // The terminal's window has this size now. The cells keep the console's
+  // size (resize() follows at its next clear screen); a terminal screen
+  // repaints them at once, clipped to the window or with blanks beyond.
+  virtual void displayResized(ScreenSize size) = 0;
+  virtual ScreenSize displaySize() const = 0;
 
   // Around bytes the program writes to the terminal past the screen (the
   // error report on a standard output that is the terminal).

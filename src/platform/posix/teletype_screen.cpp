@@ -11,7 +11,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
 TeletypeScreen::TeletypeScreen(ScreenSize size, TerminalTraits traits)
-    : traits_(traits), cells_(size) {}
+    : traits_(traits), cells_(size), display_(size) {}
 
 Cell TeletypeScreen::cell(ScreenPosition at) const {
   return cells_.at(at.row, at.column);
@@ -23,8 +23,7 @@ void TeletypeScreen::writeCells(ScreenPosition at,
                                 const std::uint8_t* characters,
                                 std::size_t count, std::uint8_t attribute) {
   changed();
-  for (std::size_t i = 0; i < count && at.column + int(i) <= width(); ++i)
-    cells_.at(at.row, at.column + int(i)) = {characters[i], attribute};
+  cells_.write(at.row, at.column, characters, count, attribute);
 }
 
 void TeletypeScreen::blankCells(ScreenPosition topLeft,
@@ -32,8 +31,7 @@ void TeletypeScreen::blankCells(ScreenPosition topLeft,
                                 std::uint8_t attribute) {
   changed();
   for (int row = topLeft.row; row <= bottomRight.row; ++row)
-    for (int column = topLeft.column; column <= bottomRight.column; ++column)
-      cells_.at(row, column) = {' ', attribute};
+    cells_.fill(row, topLeft.column, bottomRight.column, {' ', attribute});
   const bool wholeTextArea = topLeft.row == 1 && topLeft.column == 1 &&
                              bottomRight.column == width() &&
                              bottomRight.row >= height() - 1;
@@ -47,7 +45,8 @@ void TeletypeScreen::scrollRowsUp(int top, int bottom, std::uint8_t attribute) {
 }
 
 void TeletypeScreen::resize(ScreenSize size) {
-  cells_.resize(size);
+  cells_.resize(size, Cell{});
+  display_ = size;
   headKnown_ = false;
 }
 

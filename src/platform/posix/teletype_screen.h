@@ -40,6 +40,10 @@ class TeletypeScreen final : public ScreenRenderer {
   void hideCursor() override {}
   void soundBell() override { ++bells_; }
   void resize(ScreenSize size) override;
+  // A teletype's lines are as wide as they are printed: the new size is
+  // only taken at the next clear screen.
+  void displayResized(ScreenSize size) override { display_ = size; }
+  ScreenSize displaySize() const override { return display_; }
 
   std::string update() override;
   std::string handOver(ScreenPosition cursor) override;
@@ -75,6 +79,7 @@ class TeletypeScreen final : public ScreenRenderer {
 
   TerminalTraits traits_;
   CellGrid cells_;
+  ScreenSize display_;
   ScreenPosition cursor_;
   int bells_ = 0;
 

@@ -8,9 +8,19 @@
 // waits for a key, hands the terminal over or ends.
 //
 // A cell the terminal shows is either known, unknown (after a launched
-// program, a resize, or at start), or owed: the program wrote it while it
-// was unknown, so it must be sent. An unknown cell is never painted from old
-// content.
+// program, or at start), or owed: the program wrote it while it was
+// unknown, or the terminal is to be repainted, so it must be sent. An
+// unknown cell is never painted from old content.
+//
+// The terminal may be another size than the cells, from a resize of its
+// window until the console takes the new size at its next clear screen:
+// meanwhile it shows the cells clipped to it, and blanks beyond them in
+// the colours of the last clear screen.
+//
+// Only the rows something happened to since the last update are looked
+// at, and each row is looked at one cell at a time only as far as the cells
+// in it differ from its blank end, so a large window costs little more than
+// a small one.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +56,9 @@ class TerminalScreen final : public ScreenRenderer {
   void showCursor(CursorShape shape) override;
   void hideCursor() override;
   void soundBell() override;
-  // A new size: the cells that fit are kept, everything shown is unknown.
+  // The console's new size: the cells that fit are kept. A terminal of
+  // another size is taken to have this one now, with everything it shows
+  // unknown.
   void resize(ScreenSize size) override;
 
   // --- bytes for the terminal ---------------------------------------------
@@ -65,6 +77,11 @@ class TerminalScreen final : public ScreenRenderer {
   void forgetDisplay() override;
   // Nothing shown is known, and every cell is owed.
   void repaint() override;
+  // The terminal has this size now; what it shows is not known (it may have
+  // reflowed its rows), so every cell of it is owed, unless the program has
+  // not drawn yet.
+  void displayResized(ScreenSize size) override;
+  ScreenSize displaySize() const override { return display_; }
 
   // --- bytes the program writes to the terminal past this screen ----------
   // Before such bytes (the error report on a standard output that is the
@@ -84,6 +101,7 @@ class TerminalScreen final : public ScreenRenderer {
   struct Shown {
     Knowledge knowledge = Knowledge::Unknown;
     Cell cell;
+    friend bool operator==(Shown, Shown) = default;
   };
   struct PendingScroll {
     int top, bottom, count;
@@ -92,14 +110,33 @@ class TerminalScreen final : public ScreenRenderer {
 
   int width() const { return cells_.size().width; }
   int height() const { return cells_.size().height; }
-  std::size_t index(int row, int column) const;
-  void store(int row, int column, Cell value);
+  // The terminal's own rows and columns.
+  int columns() const { return display_.width; }
+  int rows() const { return display_.height; }
+  // What the program wants the terminal to show at (row, column).
+  Cell wanted(int row, int column) const;
+  ScreenPosition clampToCells(ScreenPosition at) const;
+  ScreenPosition clampToDisplay(ScreenPosition at) const;
+  void markWritten(int row, int from, int to);
+  void markAllDirty();
   void forgetAll();
-  void shiftRowsUp(int top, int bottom, std::uint8_t attribute);
+  bool erasesToBlank() const;
+  bool looksAlike(Cell shown, Cell wanted) const;
+  bool isCursorCell(int row, int column) const;
+  bool showsAsWanted(int row, int column, Cell shown) const;
+  bool needsSending(int row, int column) const;
+  // Past perCellEnd(row) the row is at most two stretches of cells alike,
+  // in what is wanted and in what is shown: the cells' blank end and the
+  // blanks beyond the cells. stretchEnd gives the last column of the
+  // stretch `column` is in (`column` itself where cells are kept one by one).
+  int perCellEnd(int row) const;
+  int stretchEnd(int row, int column) const;
+  bool rowNeedsSending(int row) const;
   bool drawingNeeded() const;
-  std::optional<std::size_t> cursorCell() const;
-  bool showsAsWanted(std::size_t i, Cell shown) const;
-  bool needsSending(std::size_t i) const;
+  // Known from now on to show what is wanted, the glyphs in `attribute`
+  // where one is given.
+  void recordShown(int row, int from, int to,
+                   std::optional<std::uint8_t> attribute);
 
   void drawAll(std::string& out);
   bool eraseDisplay(std::string& out);
@@ -108,7 +145,7 @@ class TerminalScreen final : public ScreenRenderer {
   int blankRunLength(int row, int column) const;
   bool lastChangeOnRow(int row, int column) const;
   int drawBlankRun(std::string& out, int row, int column);
-  void sendCell(std::string& out, int row, int column);
+  void sendRun(std::string& out, int row, int from, int to);
   void drawCursor(std::string& out);
   void sendBells(std::string& out);
   std::string giveBack(ScreenPosition cursor, CursorShape shape);
@@ -125,16 +162,24 @@ class TerminalScreen final : public ScreenRenderer {
   void setAttribute(std::string& out, std::uint8_t attribute);
   void setCursorShape(std::string& out, CursorShape shape);
   void setCursorVisible(std::string& out, bool visible);
-  void takeModes(std::string& out);
+  void switchAutowrapOff(std::string& out);
+  void resetRegionIfUnknown(std::string& out);
   void appendGlyph(std::string& out, std::uint8_t character) const;
-  ScreenPosition clamp(ScreenPosition at) const;
   void followForeignByte(unsigned char byte, bool& pendingWrap);
   void followForeignMove(unsigned char byte);
 
   TerminalTraits traits_;
   CellGrid cells_;
-  std::vector<Shown> shown_;
+  ScreenSize display_;
+  RowGrid<Shown> shown_;
+  // The terminal's rows something happened to since they were last drawn.
+  std::vector<std::uint8_t> dirty_;
   std::vector<PendingScroll> scrolls_;
+  // Beyond the cells, on a larger terminal: blank in the last clear's
+  // colours.
+  Cell margin_;
+  // The program has written cells: there is something of its own to show.
+  bool touched_ = false;
 
   // The program's cursor.
   ScreenPosition cursor_;
@@ -147,7 +192,9 @@ class TerminalScreen final : public ScreenRenderer {
   std::optional<bool> shownCursorVisible_;
   std::optional<CursorShape> shownCursorShape_ = CursorShape::AsFoundAtStart;
   std::optional<std::uint8_t> shownAttribute_;
-  bool modesTaken_ = false;
+  // Switched off, and not on again since: it is switched off only where a
+  // draw writes a row's last column, where it would wrap or scroll.
+  bool autowrapOff_ = false;
   // Whatever showed the display meanwhile may have set a scroll region.
   bool regionUnknown_ = false;
   // The terminal's cursor is where something else left it (the shell at

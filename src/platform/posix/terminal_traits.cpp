@@ -111,6 +111,8 @@ TerminalTraits TraitsFrom(const TraitsSources& sources) {
     traits.blink = entry.blink;
     traits.cursorVisibility = entry.civis;
     traits.cursorAddressing = entry.cup;
+    traits.eraseCharacters = entry.ech;
+    traits.columnAddressing = entry.hpa;
     // Most emulators' entries (rxvt, Konsole, PuTTY, screen) predate "BE"
     // although the emulators take the mode; the entries without colours are
     // those of terminals (vt100, vt220) that never had it.
@@ -151,6 +153,8 @@ TerminfoAnswers ReadTerminfo(const char* term) {
   answers.blink = HasString("blink");
   answers.civis = HasString("civis") && HasString("cnorm");
   answers.be = HasString("BE");
+  answers.ech = HasString("ech");
+  answers.hpa = HasString("hpa");
   answers.se = PlainSequence(StringCapability("Se"));
   del_curterm(cur_term);
   return answers;

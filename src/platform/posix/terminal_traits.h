@@ -52,6 +52,8 @@ struct TerminalTraits {
   bool bold = true;              // takes SGR 1
   bool blink = true;             // takes SGR 5
   bool cursorVisibility = true;  // takes DECTCEM (CSI ? 25 l / h)
+  bool eraseCharacters = true;   // takes ECH (CSI n X)
+  bool columnAddressing = true;  // takes HPA (CSI n G)
   // Without it the terminal is a glass teletype: text and line ends only.
   bool cursorAddressing = true;
   bool bracketedPaste = true;  // takes CSI ? 2004 h / l
@@ -72,6 +74,8 @@ struct TerminfoAnswers {
   bool blink = false;  // "blink"
   bool civis = false;  // both "civis" and "cnorm"
   bool be = false;     // the extended string "BE" (bracketed paste)
+  bool ech = false;    // "ech"
+  bool hpa = false;    // "hpa"
   // The extended string "Se" (the terminal's default cursor shape); empty
   // when absent, or when it is no plain short control sequence.
   ShortSequence se{};
