@@ -19,7 +19,7 @@ constexpr std::string_view kShellWords[] = {
     "!",      "{",      "}",        "case",   "do",       "done",   "elif",
     "else",   "esac",   "fi",       "for",    "if",       "in",     "then",
     "until",  "while",  ".",        ":",      "alias",    "bg",     "break",
-    "cd",     "command", "continue", "echo", "exec",   "eval",   "exit",     "export", "false",
+    "cd",     "chdir",  "command", "continue", "echo", "exec",   "eval",   "exit",     "export", "false",
     "fg",     "getopts", "hash",    "jobs",   "kill",     "local",  "printf",
     "pwd",    "read",   "readonly", "return", "set",      "shift",  "test",
     "[",      "times",  "trap",     "true",   "type",     "ulimit", "umask",

@@ -39,6 +39,7 @@ TEST(CheckReport, FindsTheProgramAUnixSideStarts) {
       {"tg;other", Kind::Named, "tg"},
       {"~/tg/tg.sh", Kind::Named, "~/tg/tg.sh"},
       {"cd ~/tg && ./tg.sh", Kind::Builtin, "cd"},
+      {"chdir /opt/tg && ./tg.sh", Kind::Builtin, "chdir"},
       {"true", Kind::Builtin, "true"},
       {"[ -x x ] && x", Kind::Builtin, "["},
       {"if true; then x; fi", Kind::Builtin, "if"},
