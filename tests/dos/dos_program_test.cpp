@@ -570,6 +570,41 @@ TEST_P(DosMemory, ChildIsGivenAllButTheParagraphsTheProgramNeeds) {
   ExpectScriptRanOut(Drive(kKeyboardRun), "BLOCK");
 }
 
+// Every session that ends the program through 4Ch, on every machine, left at
+// least 2 KB of its stack unused: the program's own calls, and what the
+// BIOS, DOS and the interrupts ran on its stack (on FreeDOS and Bochs a real
+// BIOS, and the critical error of a drive with no disk).
+TEST_P(DosMemory, StackKeepsTwoKilobytesSpareInEverySession) {
+  const unsigned top = MapSymbol("__stack_top");
+  const unsigned size = MapSymbol("__stack_bytes");
+  ASSERT_GT(top, size) << "no stack in the link map";
+  unsigned deepest = 0;
+  int measured = 0;
+  for (const dos_runs::Run& run : Runs()) {
+    // ROUGH's own end stands between (its sessions are measured by it).
+    if (run.name == kToolRun || run.name == kRoughRun ||
+        !RunsOn(run, machine()))
+      continue;
+    for (const Session& session : run.sessions) {
+      // DOS 1 ends the program through INT 20h.
+      if (!session.keys || (session.version && session.version->major < 2))
+        continue;
+      SCOPED_TRACE(run.name + "/" + session.name);
+      const unsigned lowest =
+          StatusOf(Drive(run.name), session.name).stackLowest;
+      ASSERT_NE(lowest, 0u) << "no end of the program seen";
+      ASSERT_LT(lowest, top);
+      const unsigned depth = top - lowest;
+      std::printf("%s/%s: %u bytes of the stack's %u\n", run.name.c_str(),
+                  session.name.c_str(), depth, size);
+      deepest = std::max(deepest, depth);
+      ++measured;
+    }
+  }
+  EXPECT_GT(measured, 10);
+  EXPECT_LE(deepest + 2048, size) << "the deepest: " << deepest;
+}
+
 // ---------------------------------------------------------------------------
 // The menu under ROUGH. Its log, as pairs (kind, value).
 struct LogEntry {

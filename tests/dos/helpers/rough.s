@@ -33,9 +33,9 @@
 #   0025h AX   ROUGH's own INT 24h handler was called
 #   004Dh AX   the menu's end as 4Dh gives it (AH type, AL code)
 #   0055h SP   the lowest offset of the menu's stack it wrote (in its
-#              segment, below the stack at its first call, after which 256
-#              bytes are still as start-up left them, zero): how deep its
-#              stack went, with the handlers that ran on it
+#              segment, below the stack at its first call, after which
+#              1,024 bytes are still as start-up left them, zero): how deep
+#              its stack went, with the handlers that ran on it
         .code16
         .equ MAX_LOG, 3000
         .equ DRIVE_Y, 0x18
@@ -438,7 +438,9 @@ failed:
         int $0x21
 
 # Logs the lowest byte of the menu's stack that is not zero, scanning down
-# from its first call until 256 zero bytes in a row.
+# from its first call until 1,024 zero bytes in a row: the menu's frames
+# hold runs of a few hundred zero bytes of their own (a line editor set
+# afresh), which a shorter run would take for the unused stack.
 measure_stack:
         cmpw $0, menu_cs
         je 4f
@@ -456,7 +458,7 @@ measure_stack:
         xorw %cx, %cx
         jmp 1b
 2:      incw %cx
-        cmpw $256, %cx
+        cmpw $1024, %cx
         jb 1b
 3:      popw %es
         LOG 0x0055, %bx
