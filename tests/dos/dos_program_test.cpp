@@ -382,6 +382,28 @@ TEST_P(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {
   }
 }
 
+// Ctrl+Break typed with the answer while standard output goes to a file.
+// FreeDOS, with break checking on (the child's, lent from the launch's first
+// steps on), acts on the BIOS break flag in the launch's own calls, before
+// the interpreter starts: that is the program's break end, which gives back
+// everything (the test of every end sees it), not the end of the program by
+// its parent's break handler. DOSBox leaves the key to the next prompt.
+TEST_P(DosEnds, BreakKeyThatDosMeetsInALaunchIsTheBreakEnd) {
+  const fs::path drive = Drive(kKeyboardRun);
+  const std::string output = ReadBytes(drive / "OBREAK.OUT");
+  if (machine() == Machine::Dosbox) {
+    EXPECT_THAT(
+        CallsOf(drive, "OBREAK"),
+        ElementsAreArray(std::vector<std::string>{"C:\\TG\\TGNODE.EXE|"}));
+    EXPECT_THAT(output, ::testing::EndsWith("8]? *Break*"));
+  } else {
+    EXPECT_EQ(ReadBytes(drive / "OBREAK.CTX"), "") << "nothing ran";
+    EXPECT_THAT(output, ::testing::EndsWith(
+                            "? 2\r\n Executing TG-Node....\r\n*Break*"));
+  }
+  ExpectScriptRanOut(drive, "OBREAK");
+}
+
 std::string UnixOutputFor(const RedirectedCase& c) {
   // /bin/true stands for the stand-ins: it runs and writes nothing.
   return RunUnix(c.input,

@@ -53,6 +53,10 @@ Run KeyboardRun() {
               shell,
               missing,
               blocks,
+              // Ctrl+Break typed with an answer, standard output to a file.
+              {"OBREAK",
+               Keys{kMark} + Answer("2") + Keys{"Ctrl+Break"},
+               {"TDWARDEN >OBREAK.OUT"}},
           }};
 }
 
