@@ -2,21 +2,23 @@
 
 #include <unistd.h>
 
-#include <iostream>
+#include <string>
+
+#include "comspec/plain_write.h"
 
 namespace comspec {
 
 void Say(std::string_view text) {
-  std::cerr << "tdwarden-comspec: " << text << std::flush;
+  WriteText(STDERR_FILENO, "tdwarden-comspec: " + std::string(text));
 }
 
 void WaitForEnter() {
   if (!isatty(STDIN_FILENO)) return;
-  std::cerr << "Press Enter to go back." << std::flush;
+  WriteText(STDERR_FILENO, "Press Enter to go back.");
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
   }
-  std::cerr << "\n";
+  WriteText(STDERR_FILENO, "\n");
 }
 
 }  // namespace comspec
