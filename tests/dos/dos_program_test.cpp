@@ -341,6 +341,18 @@ TEST_P(DosSystemState, ResidentChildsHandlersArePassedOnAsTheOutsideOnes) {
     const Arena* resident = Named(arenas, "MKTGMENU");
     ASSERT_NE(resident, nullptr);
     EXPECT_EQ(keyboard >> 16, resident->owner);
+    // Its environment stands right behind the block the program kept
+    // (free again now): nothing between to grow into.
+    const auto environment =
+        std::find_if(arenas.begin(), arenas.end(), [&](const Arena& arena) {
+          return arena.owner == resident->owner &&
+                 arena.segment != resident->segment;
+        });
+    ASSERT_NE(environment, arenas.end());
+    ASSERT_NE(environment, arenas.begin());
+    const Arena& kept = *(environment - 1);
+    EXPECT_EQ(kept.owner, 0) << "free since the program ended";
+    EXPECT_EQ(kept.size, ProgramParagraphs());
     expected.vectors[kKeyboard] = keyboard;
   }
   EXPECT_EQ(after[0], expected);
@@ -540,20 +552,6 @@ std::vector<Blocks> ReadBlocks(const fs::path& file) {
   }
   return lines;
 }
-
-// A symbol's value in the program's link map, 0 when it is not there.
-unsigned MapSymbol(const std::string& name) {
-  const std::string map = ReadBytes(TDWARDEN_MAP);
-  std::smatch found;
-  if (!std::regex_search(map, found,
-                         std::regex("0x([0-9a-f]+) +" + name + " = ")))
-    return 0;
-  return static_cast<unsigned>(std::stoul(found[1], nullptr, 16));
-}
-
-// The paragraphs of the program's image, .bss and stack, as the linker
-// placed them.
-unsigned ProgramParagraphs() { return MapSymbol("__memory_paragraphs"); }
 
 // While a child runs the menu keeps exactly its own paragraphs, and the
 // child is given the rest of what a program gets, less the copy of the
@@ -799,6 +797,89 @@ TEST_P(DosKeys, StandardKeyboardTypesTheEnhancedKeyboardsMarkers) {
   ExpectScriptRanOut(drive, "ALT");
 }
 
+// Twenty launches with break checking on from the boot: every one ran, and
+// the memory arenas after the menu are those before it, one for one.
+TEST_P(DosMemory, TwentyLaunchesLeaveTheMemoryAsTheyFoundIt) {
+  const fs::path drive = Drive(kBreakOnRun);
+  EXPECT_THAT(
+      CallsOf(drive, "TWENTY"),
+      ElementsAreArray(std::vector<std::string>(20, "C:\\TG\\TGDOOR.COM|")));
+  ExpectScriptRanOut(drive, "TWENTY");
+  const std::vector<Arena> before = ReadArenas(drive / "TWENTYB.ARN");
+  const std::vector<Arena> after = ReadArenas(drive / "TWENTYA.ARN");
+  ASSERT_GT(before.size(), 2u);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE("arena " + std::to_string(i));
+    EXPECT_EQ(after[i].segment, before[i].segment);
+    EXPECT_EQ(after[i].owner, before[i].owner);
+    EXPECT_EQ(after[i].size, before[i].size);
+  }
+}
+
+// A Ctrl+C typed as the key prompt's key. A DOS that checks for it (FreeDOS
+// with break checking on) raises INT 23h in the prompt's wait; the program
+// takes it there and ends as after any key, giving everything back (which
+// the test of every end sees).
+TEST_P(DosEnds, CtrlCAsTheKeyPromptsKeyEndsTheProgramAsAnyKey) {
+  const fs::path drive = Drive(kBreakOnRun);
+  const auto copies = MarkCopies(drive, "KEYC");
+  ASSERT_THAT(copies, SizeIs(2));
+  EXPECT_EQ(copies[1].rowText(23), "Hit any key to return to system");
+  ExpectScriptRanOut(drive, "KEYC");
+  const ScreenCopy end = DumpAfter(drive, "KEYC");
+  EXPECT_EQ(end.rowText(21).substr(0, 21), "Illegal function call");
+  EXPECT_EQ(end.rowText(23), "Hit any key to return to system");
+  EXPECT_EQ(end.cursor, (ScreenPosition{24, 1}));
+}
+
+using DosRealDos = MachineTest;
+
+// Ctrl+Break as the key prompt's key, its break flag set as the BIOS sets
+// it: at the end's last line end FreeDOS writes "^C" and a line end of its
+// own and raises INT 23h, which the program lets pass; the end gives back
+// every vector (which the test of every end sees).
+TEST_P(DosRealDos, CtrlBreakAsTheKeyPromptsKeyEndsTheProgramAsAnyKey) {
+  const fs::path drive = Drive(kRealDosRun);
+  const auto copies = MarkCopies(drive, "KEYBRK");
+  ASSERT_THAT(copies, SizeIs(2));
+  EXPECT_EQ(copies[1].rowText(23), "Hit any key to return to system");
+  ExpectScriptRanOut(drive, "KEYBRK");
+  const ScreenCopy end = DumpAfter(drive, "KEYBRK");
+  EXPECT_EQ(end.rowText(23), "Hit any key to return to system^C");
+  EXPECT_EQ(end.rowText(24), "");
+  EXPECT_EQ(end.cursor, (ScreenPosition{25, 1}));
+}
+
+using DosRealCriticalError = MachineTest;
+
+// COMSPEC on a floppy drive with no disk in it: DOS raises a critical error
+// inside the menu's own load-and-execute, on its own stack, and the
+// program's handler reports it from its table at the launch's call site,
+// then gives back every vector. What the drive answers is the emulated
+// PC's: Bochs's BIOS says not ready, which on a disk drive is "Disk not
+// ready"; qemu's answers so that FreeDOS reports a general failure (0Ch),
+// the table's last row, "Device I/O error".
+TEST_P(DosRealCriticalError, MenusOwnLoadFromAnEmptyDriveIsReported) {
+  const fs::path drive = Drive(kRealDosRun);
+  const auto copies = MarkCopies(drive, "NODISK");
+  ASSERT_THAT(copies, SizeIs(2));
+  const std::string message =
+      machine() == Machine::Bochs ? "Disk not ready" : "Device I/O error";
+  const ScreenCopy& waiting = copies[1];
+  EXPECT_EQ(waiting.rowText(19), " Executing TideGate 3.51....");
+  EXPECT_EQ(waiting.rowText(20), "");
+  EXPECT_EQ(waiting.rowText(21),
+            message + " in module TDWARDEN" + LaunchSiteOf("1"));
+  EXPECT_EQ(waiting.rowText(23), "Hit any key to return to system");
+  ExpectScriptRanOut(drive, "NODISK");
+  EXPECT_EQ(ReadBytes(drive / "NODISK.CTX"), "") << "nothing ran";
+  const auto before = ReadStates(drive / "NODISK.SYB");
+  const auto after = ReadStates(drive / "NODISK.SYA");
+  ASSERT_THAT(before, SizeIs(1));
+  EXPECT_EQ(after, before);
+}
+
 const auto kEveryMachine = ::testing::ValuesIn(kMachines);
 INSTANTIATE_TEST_SUITE_P(, DosRuns, kEveryMachine, MachineParamName);
 INSTANTIATE_TEST_SUITE_P(, DosHelpers, kEveryMachine, MachineParamName);
@@ -817,6 +898,13 @@ INSTANTIATE_TEST_SUITE_P(, DosKeys,
                          MachineParamName);
 // ROUGH stands in for DOSBox's DOS; a real DOS answers much of it itself.
 INSTANTIATE_TEST_SUITE_P(, DosRough, ::testing::Values(Machine::Dosbox),
+                         MachineParamName);
+// DOSBox has no drive B:, and takes one more key after Ctrl+Break.
+INSTANTIATE_TEST_SUITE_P(, DosRealDos,
+                         ::testing::Values(Machine::Freedos, Machine::Bochs),
+                         MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosRealCriticalError,
+                         ::testing::Values(Machine::Freedos, Machine::Bochs),
                          MachineParamName);
 // Neither qemu nor Bochs emulates a monochrome adapter.
 INSTANTIATE_TEST_SUITE_P(, DosMonochrome, ::testing::Values(Machine::Dosbox),

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <thread>
 
 namespace dos_runs {
@@ -143,6 +144,17 @@ const Arena* Named(const std::vector<Arena>& arenas, const std::string& name) {
     if (arena.name == name) return &arena;
   return nullptr;
 }
+
+unsigned MapSymbol(const std::string& name) {
+  const std::string map = ReadBytes(TDWARDEN_MAP);
+  std::smatch found;
+  if (!std::regex_search(map, found,
+                         std::regex("0x([0-9a-f]+) +" + name + " = ")))
+    return 0;
+  return static_cast<unsigned>(std::stoul(found[1], nullptr, 16));
+}
+
+unsigned ProgramParagraphs() { return MapSymbol("__memory_paragraphs"); }
 
 std::string RunUnix(const std::string& input, const std::string& comspec) {
   const std::string dir = ::testing::TempDir();

@@ -94,6 +94,12 @@ struct Arena {
 std::vector<Arena> ReadArenas(const std::filesystem::path& file);
 const Arena* Named(const std::vector<Arena>& arenas, const std::string& name);
 
+// A symbol's value in the program's link map, 0 when it is not there.
+unsigned MapSymbol(const std::string& name);
+// The paragraphs of the program's image, .bss and stack, as the linker
+// placed them: the block it keeps while a child runs.
+unsigned ProgramParagraphs();
+
 // The Unix program on the same input: no terminal (a session of its own),
 // standard input from the file, standard output to a file.
 std::string RunUnix(const std::string& input, const std::string& comspec);

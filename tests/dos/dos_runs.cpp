@@ -1,5 +1,6 @@
 #include "dos/dos_runs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -127,6 +128,7 @@ Run MonochromeRun() {
             Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
             {"TDWARDEN", "SCRDUMP MENU.SCR"}}}};
   run.monochrome = true;
+  run.machines = {Machine::Dosbox};
   return run;
 }
 
@@ -181,7 +183,8 @@ Run RoughRun() {
                    Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
                under("RANYBK")},
           }};
-  run.dosboxOnly = true;
+  // It stands in for DOSBox's DOS: a real one answers much of it itself.
+  run.machines = {Machine::Dosbox};
   return run;
 }
 
@@ -194,6 +197,48 @@ Run StandardKeyboardRun() {
       {"TDWARDEN"}};
   session.standardKeyboard = true;
   return {kStandardKeyboardRun, {}, {}, {session}};
+}
+
+// With break checking on from the boot, as CONFIG.SYS may set it: the menu
+// turns it off for its own steps and gives it back. Twenty launches leave
+// the memory as they found it; a Ctrl+C typed as the key prompt's key,
+// which a DOS that checks for it answers with INT 23h, ends the program
+// as any other key.
+Run BreakOnRun() {
+  Keys launches{kMark};
+  for (int i = 0; i < 20; ++i) launches = launches + Answer("5") + Keys{kMark};
+  launches = launches + Answer("8");
+  Session twenty{"TWENTY",
+                 launches,
+                 {"ARENAS TWENTYB.ARN", "TDWARDEN", "ARENAS TWENTYA.ARN"}};
+  Session ctrlC{"KEYC",
+                Keys{kMark} + Answer("1") + Keys{kMark, "Ctrl+C"},
+                {"TDWARDEN", "SCRDUMP KEYC.SCR"}};
+  ctrlC.interpreter = kMissingInterpreter;
+  Run run{kBreakOnRun, {}, {}, {twenty, ctrlC}};
+  run.config = {"BREAK=ON"};
+  return run;
+}
+
+// A COMSPEC on a drive with no disk in it: DOS raises a real critical
+// error (not ready) inside the menu's load-and-execute.
+Run RealDosRun() {
+  Session noDisk{"NODISK",
+                 Keys{kMark} + Answer("1") + Keys{kMark, "y"},
+                 {"TDWARDEN", "SCRDUMP NODISK.SCR"}};
+  noDisk.interpreter = kInterpreterOnEmptyDrive;
+  // Ctrl+Break as the key prompt's key: the BIOS sets its break flag, which
+  // FreeDOS acts on (INT 23h) at the end's last line end. (DOS hands the
+  // key over as 0 and then its scan code, 0; DOSBox waits for one more key
+  // for the scan code.)
+  Session breakKey{"KEYBRK",
+                   Keys{kMark} + Answer("1") + Keys{kMark, "Ctrl+Break"},
+                   {"TDWARDEN", "SCRDUMP KEYBRK.SCR"}};
+  breakKey.interpreter = kMissingInterpreter;
+  Run run{kRealDosRun, {}, {}, {noDisk, breakKey}};
+  // DOSBox has no drive B: at all.
+  run.machines = {Machine::Freedos, Machine::Bochs};
+  return run;
 }
 
 }  // namespace
@@ -217,12 +262,14 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 const std::vector<Run>& Runs() {
   static const std::vector<Run> runs{
       KeyboardRun(), RedirectedRun(), VersionRun(), ToolRun(),
-      ResidentRun(), MonochromeRun(), RoughRun(),   StandardKeyboardRun()};
+      ResidentRun(), MonochromeRun(), RoughRun(),   StandardKeyboardRun(),
+      BreakOnRun(),  RealDosRun()};
   return runs;
 }
 
 bool RunsOn(const Run& run, Machine machine) {
-  return (!run.monochrome && !run.dosboxOnly) || machine == Machine::Dosbox;
+  return std::find(run.machines.begin(), run.machines.end(), machine) !=
+         run.machines.end();
 }
 
 std::string NameOf(Machine machine) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,12 +66,12 @@ struct Run {
   // Helpers in place of the usual stand-ins: path on C: -> helper's name.
   std::map<std::string, std::string> standInsReplaced;
   std::vector<Session> sessions;
-  // A monochrome display adapter instead of a colour one (DOSBox only:
+  // A monochrome display adapter instead of a colour one (DOSBox's:
   // neither qemu nor Bochs emulates one).
   bool monochrome = false;
-  // Made for DOSBox's DOS alone: its stand-in DOS takes calls that FreeDOS
-  // would answer on its own.
-  bool dosboxOnly = false;
+  std::vector<Machine> machines{std::begin(kMachines), std::end(kMachines)};
+  // More lines for FreeDOS's CONFIG.SYS.
+  std::vector<std::string> config = {};
 };
 
 const std::vector<Run>& Runs();
@@ -98,6 +99,12 @@ inline const std::string kMonochromeRun = "MONO";
 // The menu under ROUGH, a stand-in DOS that misbehaves as real ones may.
 inline const std::string kRoughRun = "ROUGH";
 inline const std::string kStandardKeyboardRun = "STDKB";
+// BREAK=ON in CONFIG.SYS: twenty launches, a Ctrl+C typed as the key
+// prompt's key. Then what only a real DOS shows: a drive with no disk.
+inline const std::string kBreakOnRun = "BREAKON";
+inline const std::string kRealDosRun = "REALDOS";
+// A COMSPEC on the second floppy drive, which holds no disk.
+inline const std::string kInterpreterOnEmptyDrive = "B:\\COMMAND.COM";
 // In the rough run: redirected input read as from a device in cooked mode.
 inline const std::string kCookedInputSession = "RAUX";
 inline const std::string kCookedInput = "ab\x03x\r\n";

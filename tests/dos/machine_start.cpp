@@ -41,6 +41,10 @@ std::string BochsConfig(const FreedosDisks& disks) {
          "floppya: 1_44=\"" +
          disks.floppy.string() +
          "\", status=inserted\n"
+         // B:, a drive with no disk in it.
+         "floppyb: 1_44=\"" +
+         disks.floppy.string() +
+         "\", status=ejected\n"
          "ata0-master: type=disk, path=\"" +
          disks.hardDisk.string() +
          "\", mode=flat, cylinders=" + std::to_string(kCylinders) +
@@ -91,37 +95,24 @@ Started StartDosbox(const fs::path& folder, const Run& run, const Boot& boot,
 // kernel had set up its drives.
 Started StartQemu(const FreedosDisks& disks, const fs::path& folder,
                   int seconds) {
-  return Spawn(Bounded(seconds, {"qemu-system-i386",
-                                 "-cpu",
-                                 "486",
-                                 "-m",
-                                 "4",
-                                 "-display",
-                                 "none",
-                                 "-nic",
-                                 "none",
-                                 "-monitor",
-                                 "unix:" + (folder / "monitor.sock").string() +
-                                     ",server,nowait",
-                                 "-serial",
-                                 "none",
-                                 "-parallel",
-                                 "none",
-                                 "-boot",
-                                 "a",
-                                 "-drive",
-                                 "file=" + disks.floppy.string() +
-                                     ",if=floppy,format=raw,cache=unsafe",
-                                 "-drive",
-                                 "file=" + disks.hardDisk.string() +
-                                     ",if=ide,format=raw,cache=unsafe",
-                                 "-device",
-                                 "isa-debug-exit",
-                                 "-icount",
-                                 "shift=auto",
-                                 "-debugcon",
-                                 "file:" + (folder / "e9.log").string()}),
-               folder / "qemu.log");
+  const std::string monitor =
+      "unix:" + (folder / "monitor.sock").string() + ",server,nowait";
+  const std::string cached = ",format=raw,cache=unsafe";
+  return Spawn(
+      Bounded(seconds,
+              {// A 486 with 4 MB, no display, network, serial or parallel
+               // port; its monitor on a socket, for a look at a stuck run.
+               "qemu-system-i386", "-cpu", "486", "-m", "4", "-display", "none",
+               "-nic", "none", "-serial", "none", "-parallel", "none",
+               "-monitor", monitor,
+               // A:, the boot floppy; B:, a drive with no disk in it; C:.
+               "-boot", "a", "-drive",
+               "file=" + disks.floppy.string() + ",if=floppy" + cached,
+               "-drive", "if=floppy,index=1", "-drive",
+               "file=" + disks.hardDisk.string() + ",if=ide" + cached,
+               "-device", "isa-debug-exit", "-icount", "shift=auto",
+               "-debugcon", "file:" + (folder / "e9.log").string()}),
+      folder / "qemu.log");
 }
 
 Started StartBochs(const FreedosDisks& disks, const fs::path& folder,

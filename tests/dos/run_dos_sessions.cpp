@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
   const fs::path helpers = argv[3];
   const fs::path runs = fs::absolute(argv[4]);
   const int seconds = std::atoi(argv[5]);
+  for (const fs::path& needed : {program, helpers / "KEYFEED.COM"})
+    if (!fs::is_regular_file(needed)) {
+      std::fprintf(stderr, "no %s (build it first)\n", needed.c_str());
+      return 1;
+    }
   const fs::path folder = MachineFolder(runs, machine);
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -114,8 +119,8 @@ int main(int argc, char** argv) {
       b.started = StartDosbox(folder, *b.run, b.boot, drive, seconds);
       continue;
     }
-    if (!MakeFreedosDisks(floppy, b.boot, drive, helpers, {}, b.folder,
-                          b.folder / "disks.log", &b.disks)) {
+    if (!MakeFreedosDisks(floppy, b.boot, drive, helpers, b.run->config,
+                          b.folder, b.folder / "disks.log", &b.disks)) {
       std::fprintf(stderr, "run %s: its disks could not be made (see %s)\n",
                    b.run->name.c_str(), (b.folder / "disks.log").c_str());
       ++failures;
