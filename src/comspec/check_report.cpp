@@ -19,7 +19,7 @@ constexpr std::string_view kShellWords[] = {
     "!",      "{",      "}",        "case",   "do",       "done",   "elif",
     "else",   "esac",   "fi",       "for",    "if",       "in",     "then",
     "until",  "while",  ".",        ":",      "alias",    "bg",     "break",
-    "cd",     "command", "continue", "echo", "exec",   "eval",   "exit",     "export", "false",
+    "cd",     "chdir",  "command", "continue", "echo", "exec",   "eval",   "exit",     "export", "false",
     "fg",     "getopts", "hash",    "jobs",   "kill",     "local",  "printf",
     "pwd",    "read",   "readonly", "return", "set",      "shift",  "test",
     "[",      "times",  "trap",     "true",   "type",     "ulimit", "umask",
@@ -264,17 +264,21 @@ class Report {
     constexpr int kNearMissesShown = 20;
     std::vector<std::string> lines;
     int strangers = 0;
-    for (const Mapping& mapping : commands_.mappings) {
-      if (IsMenuLine(mapping.dosLine)) continue;
-      if (++strangers > kNearMissesShown) continue;
-      std::string warning = "line " + std::to_string(mapping.lineNumber) +
-                            ": \"" + Visible(mapping.dosLine) +
+    const auto stranger = [&](std::string_view what, std::string_view dosLine,
+                              int lineNumber) {
+      if (IsMenuLine(dosLine) || ++strangers > kNearMissesShown) return;
+      std::string warning = "line " + std::to_string(lineNumber) + ": " +
+                            std::string(what) + "\"" + Visible(dosLine) +
                             "\" is none of the menu's lines";
-      if (std::optional<std::string_view> near =
-              NearestMenuLine(mapping.dosLine))
+      if (std::optional<std::string_view> near = NearestMenuLine(dosLine))
         warning += "; " + std::string(*near) + "?";
       lines.push_back(warning);
-    }
+    };
+    for (const Mapping& mapping : commands_.mappings)
+      stranger("", mapping.dosLine, mapping.lineNumber);
+    // A pause meant for a line the menu never runs changes nothing.
+    for (const RunSettings::OwnPause& own : commands_.settings.ownPauses())
+      stranger("[pause] for ", own.dosLine, own.lineNumber);
     if (strangers > kNearMissesShown)
       lines.push_back("(and " + std::to_string(strangers - kNearMissesShown) +
                       " more lines that are none of the menu's)");

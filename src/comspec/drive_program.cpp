@@ -17,25 +17,35 @@ bool Is(const std::string& path, mode_t kind) {
   return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-// Every entry of `folder` that DOS would take for `name`, of the kind: a
-// folder's names may differ from each other only in case.
-void AddEntries(const std::string& folder, std::string_view name, mode_t kind,
-                std::vector<std::string>& found) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> here;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view entryName = entry->d_name;
-    if (entryName == "." || entryName == "..") continue;
-    if (!SameDosName(entryName, name)) continue;
-    std::string path = folder + "/" + std::string(entryName);
-    if (Is(path, kind)) here.push_back(std::move(path));
+// The entries of `folders` that DOS would take for `name`: those of the
+// kind, and all of any kind (a folder's names may differ from each other
+// only in case).
+struct Entries {
+  std::vector<std::string> ofTheKind, all;
+};
+Entries EntriesNamed(const std::vector<std::string>& folders,
+                     std::string_view name, mode_t kind) {
+  Entries entries;
+  for (const std::string& folder : folders) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) continue;
+    std::vector<std::string> here;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view entryName = entry->d_name;
+      if (entryName == "." || entryName == "..") continue;
+      if (SameDosName(entryName, name))
+        here.push_back(folder + "/" + std::string(entryName));
+    }
+    closedir(dir);
+    // Directory order is the file system's: sorted, a message reads the
+    // same every time.
+    std::sort(here.begin(), here.end());
+    for (std::string& path : here) {
+      if (Is(path, kind)) entries.ofTheKind.push_back(path);
+      entries.all.push_back(std::move(path));
+    }
   }
-  closedir(dir);
-  // Directory order is the file system's: sorted, a message reads the same
-  // every time.
-  std::sort(here.begin(), here.end());
-  found.insert(found.end(), here.begin(), here.end());
+  return entries;
 }
 
 std::vector<std::string> ProgramNames(std::string_view name) {
@@ -52,39 +62,46 @@ std::string Upper(std::string_view text) { return FoldDosText(text); }
 // folder.
 std::variant<DriveProgram, DriveMiss> FindPath(const DriveFolder& drive,
                                                std::string_view dosPath) {
-  DriveMiss miss{drive, false, false, {drive.folder}, {}, {}};
+  DriveMiss miss{drive, false, false, {drive.folder}, {}, {}, {}, {}};
   if (!Is(drive.folder, S_IFDIR)) {
     miss.driveFolderMissing = true;
     return miss;
   }
   while (dosPath.starts_with('\\')) dosPath.remove_prefix(1);
+  std::vector<std::string> twinsOnTheWay;
   for (;;) {
     const std::size_t cut = dosPath.find('\\');
     if (cut == std::string_view::npos) break;
     const std::string_view name = dosPath.substr(0, cut);
-    std::vector<std::string> next;
-    if (!name.empty())
-      for (const std::string& folder : miss.folders)
-        AddEntries(folder, name, S_IFDIR, next);
-    if (next.empty()) {
+    Entries next;
+    if (!name.empty()) next = EntriesNamed(miss.folders, name, S_IFDIR);
+    if (next.ofTheKind.empty()) {
       miss.folderMissing = true;
       miss.names = {Upper(name)};
       return miss;
     }
-    miss.folders = std::move(next);
+    if (next.all.size() > 1 && twinsOnTheWay.empty())
+      twinsOnTheWay = std::move(next.all);
+    miss.folders = std::move(next.ofTheKind);
     dosPath.remove_prefix(cut + 1);
   }
   if (dosPath.empty()) return miss;
   for (const std::string& name : ProgramNames(dosPath)) {
-    std::vector<std::string> files;
-    for (const std::string& folder : miss.folders)
-      AddEntries(folder, name, S_IFREG, files);
-    if (files.size() == 1) return DriveProgram{drive, std::move(files[0])};
-    if (files.size() > 1) {
-      miss.twins = std::move(files);
+    Entries files = EntriesNamed(miss.folders, name, S_IFREG);
+    if (files.ofTheKind.empty()) {
+      miss.names.push_back(Upper(name));
+      continue;
+    }
+    if (files.all.size() > 1) {
+      miss.twins = std::move(files.all);
       return miss;
     }
-    miss.names.push_back(Upper(name));
+    if (!twinsOnTheWay.empty()) {
+      miss.foundPastTwins = std::move(files.ofTheKind[0]);
+      miss.twinsOnTheWay = std::move(twinsOnTheWay);
+      return miss;
+    }
+    return DriveProgram{drive, std::move(files.ofTheKind[0])};
   }
   return miss;
 }
@@ -121,6 +138,11 @@ std::string DescribeMiss(const DriveMiss& miss) {
   if (!miss.twins.empty())
     return OneOf(miss.twins, " and ") +
            " are all the one DOS name, so none of them runs";
+  if (!miss.foundPastTwins.empty())
+    return Visible(miss.foundPastTwins) + " is there, but " +
+           OneOf(miss.twinsOnTheWay, " and ") +
+           " are all the one DOS name and DOSBox sees only one of them, so "
+           "it does not run: rename all but one";
   if (miss.names.empty())
     return "the line names no program on drive " + drive;
   return "no " + std::string(miss.folderMissing ? "folder " : "") +

@@ -31,12 +31,18 @@ struct DriveMiss {
   // Files that are all the one DOS name, in folders whose names differ
   // only in case: DOS could not tell which is meant, so none runs.
   std::vector<std::string> twins;
+  // The program was found, but on its way are entries that are all the
+  // one DOS name (TG/ and tg/): DOSBox takes the name for only one of them,
+  // which need not be the one that holds it, so it is not run.
+  std::string foundPastTwins;
+  std::vector<std::string> twinsOnTheWay;
 };
 
 // The line's first word, "C:\TG\TGNODE.EXE", looked for in C:'s folder,
 // each name matched as DOS matches it, in every folder of that name
 // whatever its case; a name without an extension as DOS completes it
-// (.COM, .EXE, .BAT).
+// (.COM, .EXE, .BAT). It is run only when each name on its way is one
+// entry alone.
 std::variant<DriveProgram, DriveMiss> FindDriveProgram(
     const Commands& commands, std::string_view dosLine);
 

@@ -20,7 +20,7 @@ constexpr std::string_view kShellOwnWords[] = {
     "jobs", "kill", "newgrp", "pwd", "read", "true", "type", "ulimit", "umask",
     "unalias", "wait",
     // dash's and bash's own
-    "echo", "printf", "test", "[", "local", "source", "let", "declare",
+    "echo", "printf", "test", "[", "local", "chdir", "source", "let", "declare",
     "typeset", "shopt", "builtin", "enable", "help", "logout", "mapfile",
     "readarray", "dirs", "popd", "pushd", "disown", "suspend", "caller",
     "compgen", "complete", "compopt", "bind", "history",

@@ -73,6 +73,17 @@ std::vector<std::string> RunSettings::lines() const {
   return lines;
 }
 
+std::vector<RunSettings::OwnPause> RunSettings::ownPauses() const {
+  std::vector<OwnPause> pauses;
+  for (const auto& [line, entry] : lines_)
+    pauses.push_back({entry.written, entry.lineNumber});
+  std::sort(pauses.begin(), pauses.end(),
+            [](const OwnPause& a, const OwnPause& b) {
+              return a.lineNumber < b.lineNumber;
+            });
+  return pauses;
+}
+
 PauseRule RunSettings::pauseFor(std::string_view dosLine) const {
   const auto it = lines_.find(FoldDosText(dosLine));
   if (it != lines_.end() && !it->second.twice) return it->second.rule;
@@ -91,11 +102,12 @@ std::optional<std::string> RunSettings::setPause(const SettingLine& setting,
       everyLine_->twice = true;
       return Twice("[pause]", everyLine_->lineNumber);
     }
-    everyLine_ = Entry{*rule, lineNumber, false};
+    everyLine_ = Entry{*rule, lineNumber, false, {}};
     return std::nullopt;
   }
-  auto [it, added] = lines_.try_emplace(FoldDosText(setting.dosLine),
-                                        Entry{*rule, lineNumber, false});
+  auto [it, added] =
+      lines_.try_emplace(FoldDosText(setting.dosLine),
+                         Entry{*rule, lineNumber, false, setting.dosLine});
   if (added) return std::nullopt;
   it->second.twice = true;
   return Twice("[pause] for \"" + Visible(setting.dosLine) + "\"",

@@ -46,6 +46,13 @@ class RunSettings {
   // The settings taken, each as a line that means the same in a commands
   // file of any folder: what --init copies from the system's file.
   std::vector<std::string> lines() const;
+  // The DOS lines that have a pause of their own, as written, in the
+  // file's order, with the line of the file that sets each.
+  struct OwnPause {
+    std::string dosLine;
+    int lineNumber = 0;
+  };
+  std::vector<OwnPause> ownPauses() const;
 
   // Each returns why the setting is not taken, or nothing. A setting made
   // twice is not taken at all: which one was meant is not known.
@@ -58,6 +65,7 @@ class RunSettings {
     PauseRule rule = PauseRule::OnFailure;
     int lineNumber = 0;
     bool twice = false;
+    std::string written;  // a line's own: its DOS line as the file has it
   };
   std::optional<Entry> everyLine_;
   std::unordered_map<std::string, Entry> lines_;  // by FoldDosText

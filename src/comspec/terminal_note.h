@@ -7,7 +7,8 @@
 
 namespace comspec {
 
-// On standard error, after the program's name; `text` ends its own lines.
+// On standard error, after the program's name, or on standard output when
+// only that is the terminal; `text` ends its own lines.
 void Say(std::string_view text);
 
 // "Press Enter to go back." and the wait for it, when standard input is a

@@ -71,6 +71,19 @@ std::optional<std::string> FolderFault(const std::string& path,
          "chmod go-w " + Visible(folder) + "\n";
 }
 
+// A symbolic link's owner may point it anywhere at any time, whoever may
+// write the folder it is in (a shared sticky folder lets them).
+std::optional<std::string> LinkFault(const std::string& file,
+                                     const std::string& link,
+                                     const struct stat& st, uid_t user) {
+  if (!S_ISLNK(st.st_mode) || OwnedByUserOrRoot(st, user)) return std::nullopt;
+  return NotUsed(file) + Visible(link) + " is a symbolic link of uid " +
+         std::to_string(st.st_uid) +
+         ", neither yours nor root's, so its owner chooses where it "
+         "leads.\nTo mend it: keep the commands file in a folder of your "
+         "own.\n";
+}
+
 // Every folder above `path` (absolute), each as the path reaches it: a
 // symbolic link on the way is replaced by whoever may write the folder it
 // is in, which is checked, and the folder it leads to governs what is in it.
@@ -87,6 +100,22 @@ std::optional<std::string> FoldersFault(const std::string& file,
       return fault;
   }
   return std::nullopt;
+}
+
+// Every symbolic link the path names (absolute), the file's own name too:
+// each must be the user's or root's. Looked at before the file is opened,
+// so that such a link is named whether or not the system would follow it.
+std::optional<std::string> LinksFault(const std::string& file,
+                                      const std::string& path, uid_t user) {
+  for (std::size_t slash = path.find('/', 1);;
+       slash = path.find('/', slash + 1)) {
+    const std::string entry = path.substr(0, slash);
+    struct stat st;
+    if (lstat(entry.c_str(), &st) == 0)
+      if (std::optional<std::string> fault = LinkFault(file, entry, st, user))
+        return fault;
+    if (slash == std::string::npos) return std::nullopt;
+  }
 }
 
 std::optional<std::string> Absolute(const std::string& path) {
@@ -160,6 +189,13 @@ bool TrustedFolder(const struct stat& folder, uid_t user) {
 std::variant<std::string, Refusal> ReadTrustedFile(const std::string& path) {
   if (std::optional<std::string> tooLong = TooLong(path))
     return Refusal{*tooLong};
+  const uid_t user = geteuid();
+  const std::optional<std::string> absolute = Absolute(path);
+  if (!absolute)
+    return Refusal{"cannot find the current folder: " +
+                   std::string(strerror(errno)) + "\n"};
+  if (std::optional<std::string> fault = LinksFault(path, *absolute, user))
+    return Refusal{*fault};
   // Without blocking: a FIFO with no writer would hold the open for ever.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY |
                                         O_CLOEXEC);
@@ -180,7 +216,6 @@ std::variant<std::string, Refusal> ReadTrustedFile(const std::string& path) {
                    ", not a regular file\n"};
   if (static_cast<std::size_t>(st.st_size) > kMaxCommandsFileSize)
     return Refusal{TooLarge(path)};
-  const uid_t user = geteuid();
   if (std::optional<std::string> fault = FileFault(path, st, user))
     return Refusal{*fault};
   if (std::optional<std::string> fault = WayFault(path, user))
@@ -233,12 +268,8 @@ std::variant<Folder, std::string> Enter(const Folder& parent,
   }
   int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
   if (S_ISLNK(st.st_mode)) {
-    if (!OwnedByUserOrRoot(st, user))
-      return NotUsed(file) + Visible(path) + " is a symbolic link of uid " +
-             std::to_string(st.st_uid) +
-             ", neither yours nor root's, so its owner chooses where it "
-             "leads.\nTo mend it: keep the commands file in a folder of your "
-             "own.\n";
+    if (std::optional<std::string> fault = LinkFault(file, path, st, user))
+      return *fault;
     flags &= ~O_NOFOLLOW;
   }
   Folder folder(openat(parent.fd(), name.c_str(), flags));

@@ -39,6 +39,7 @@ TEST(CheckReport, FindsTheProgramAUnixSideStarts) {
       {"tg;other", Kind::Named, "tg"},
       {"~/tg/tg.sh", Kind::Named, "~/tg/tg.sh"},
       {"cd ~/tg && ./tg.sh", Kind::Builtin, "cd"},
+      {"chdir /opt/tg && ./tg.sh", Kind::Builtin, "chdir"},
       {"true", Kind::Builtin, "true"},
       {"[ -x x ] && x", Kind::Builtin, "["},
       {"if true; then x; fi", Kind::Builtin, "if"},
@@ -135,7 +136,9 @@ TEST_F(CheckTest, WarnsOfLinesThatAreNoneOfTheMenus) {
   const CheckReport report = check(allMapped("true") +
                                    "C:\\TG\\TGNODE.EX = x\n"
                                    "c:\\tg\\tgdor.com = x\n"
-                                   "C:\\TG\\SOMETHING.ELSE = x\n");
+                                   "C:\\TG\\SOMETHING.ELSE = x\n"
+                                   "[pause] C:\\TG\\TGNODE.EX = never\n"
+                                   "[pause] C:\\TG\\TGDOOR.COM = never\n");
   EXPECT_TRUE(report.everyLineRuns);
   EXPECT_THAT(report.text,
               HasSubstr("line 9: \"C:\\TG\\TGNODE.EX\" is none of the menu's "
@@ -146,6 +149,11 @@ TEST_F(CheckTest, WarnsOfLinesThatAreNoneOfTheMenus) {
   EXPECT_THAT(report.text,
               HasSubstr("line 11: \"C:\\TG\\SOMETHING.ELSE\" is none of the "
                         "menu's lines\n"));
+  // A pause of its own for a line the menu never runs does nothing.
+  EXPECT_THAT(report.text,
+              HasSubstr("line 12: [pause] for \"C:\\TG\\TGNODE.EX\" is none "
+                        "of the menu's lines; C:\\TG\\TGNODE.EXE?\n"));
+  EXPECT_THAT(report.text, Not(HasSubstr("line 13:")));
   EXPECT_THAT(check(allMapped("true")).text, Not(HasSubstr("Warnings:")));
 }
 

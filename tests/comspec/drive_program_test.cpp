@@ -31,7 +31,9 @@ class DriveProgramTest : public ::testing::Test {
           "twins/one/A.EXE", "twins/ONE/B.EXE", "twins/One/c.exe",
           "twins/ONE/same.com", "twins/one/SAME.COM", "twins/One/Same.exe",
           // Two files that are one DOS name in one folder.
-          "clash/TG.BAT", "clash/tg.bat", "clash/tg.exe"}) {
+          "clash/TG.BAT", "clash/tg.bat", "clash/tg.exe",
+          // A file that is one DOS name with a folder on the way.
+          "mixed/TG/X.EXE", "mixed/tg"}) {
       fs::create_directories(fs::path(folder_) / fs::path(file).parent_path());
       std::ofstream(fs::path(folder_) / file) << "x";
     }
@@ -76,12 +78,6 @@ TEST_F(DriveProgramTest, FindsTheProgramAsDosWould) {
       {"C:\\TG\\NITEAUDT", "/tg/NiteAudt.com"},
       {"C:\\TG\\TG", "/tg/tg.bat"},
       {"C:TG\\TGNODE.EXE", "/tg/tgnode.exe"},  // from the drive's root
-      // In whichever of the case-twin folders holds it.
-      {"C:\\TWINS\\ONE\\A.EXE", "/twins/one/A.EXE"},
-      {"C:\\TWINS\\ONE\\B.EXE", "/twins/ONE/B.EXE"},
-      {"C:\\twins\\one\\C.EXE", "/twins/One/c.exe"},
-      // .COM comes first even when twins hold both.
-      {"C:\\TWINS\\ONE\\SAME.EXE", "/twins/One/Same.exe"},
       // .EXE before a .BAT that two files claim.
       {"C:\\CLASH\\TG", "/clash/tg.exe"},
   };
@@ -104,6 +100,20 @@ TEST_F(DriveProgramTest, SaysWhereItLookedAndForWhat) {
       {"C:\\TG\\SUB.EXE", "no SUB.EXE in ~/tg"},  // a folder of that name
       {"C:\\TWINS\\ONE\\D.EXE",
        "no D.EXE in ~/twins/ONE, ~/twins/One or ~/twins/one"},
+      // Found in one of the case-twin folders, but DOSBox takes the name
+      // for one of them only, whichever it meets first: not run.
+      {"C:\\TWINS\\ONE\\A.EXE",
+       "~/twins/one/A.EXE is there, but ~/twins/ONE, ~/twins/One and "
+       "~/twins/one are all the one DOS name and DOSBox sees only one of "
+       "them, so it does not run: rename all but one"},
+      {"C:\\twins\\one\\C", "~/twins/One/c.exe is there, but ~/twins/ONE, "
+                              "~/twins/One and ~/twins/one are all the one DOS "
+                              "name and DOSBox sees only one of them, so it "
+                              "does not run: rename all but one"},
+      {"C:\\MIXED\\TG\\X.EXE",
+       "~/mixed/TG/X.EXE is there, but ~/mixed/TG and ~/mixed/tg are all the "
+       "one DOS name and DOSBox sees only one of them, so it does not run: "
+       "rename all but one"},
       {"C:\\TG", "no TG.COM, TG.EXE or TG.BAT in ~"},
       {"C:\\", "the line names no program on drive C:"},
       {"D:\\TG\\TG.BAT", "drive D:'s folder ~/not-there is not there"},

@@ -63,6 +63,7 @@ TEST(PlainCommand, OnlyALineTheShellWouldJustSplitRunsWithoutIt) {
       {"TERM=vt100 ./tg.sh", std::nullopt},
       {"=x", std::nullopt},
       {"cd /opt/tg", std::nullopt},
+      {"chdir /opt/tg", std::nullopt},  // dash's other name for cd
       {"exec tgnode", std::nullopt},
       {"exit 3", std::nullopt},
       {". ./profile", std::nullopt},

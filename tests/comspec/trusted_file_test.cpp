@@ -101,7 +101,14 @@ TEST_F(TrustedFileTest, RefusesAFileOrAFolderOfAnotherOwner) {
   write("sticky/theirs/commands", "x");  // another user's folder under /tmp
   write("elsewhere/commands", "x");
   fs::create_symlink(path("elsewhere/commands"), path("link"));
+  // Links in the sticky folder to my own folder and file: another user's
+  // may be pointed elsewhere at any time.
+  for (const char* link : {"sticky/my-link", "sticky/their-link"})
+    fs::create_directory_symlink(path("sticky/mine"), path(link));
+  fs::create_symlink(path("sticky/mine/commands"), path("sticky/their-file"));
   if (!own("theirs/commands", kStranger)) GTEST_SKIP() << "needs root";
+  ASSERT_TRUE(own("sticky/their-link", kStranger));
+  ASSERT_TRUE(own("sticky/their-file", kStranger));
   ASSERT_TRUE(own("their-folder", kStranger));
   ASSERT_TRUE(own("sticky", 0));
   ASSERT_TRUE(own("sticky/theirs", kStranger));
@@ -121,6 +128,13 @@ TEST_F(TrustedFileTest, RefusesAFileOrAFolderOfAnotherOwner) {
        "the folder " + path("sticky/theirs") + " on its way belongs"},
       // The link is mine; where it leads is not.
       {"link", "the folder " + path("elsewhere") + " on its way belongs"},
+      {"sticky/my-link/commands", "x"},
+      {"sticky/their-link/commands",
+       path("sticky/their-link") +
+           " is a symbolic link of uid 12345, neither yours nor root's"},
+      {"sticky/their-file",
+       path("sticky/their-file") +
+           " is a symbolic link of uid 12345, neither yours nor root's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,119 +1,36 @@
-// TDWARDEN.COM as DOSBox ran it (run_in_dosbox, a fixture of these tests):
-// the screens it left in text memory against the core's golden screens,
-// what the stand-ins under C:\TG saw, the ends, the version paths, and its
-// redirected output against the Unix program's on the same input files.
-#include <fcntl.h>
+// TDWARDEN.COM as each machine ran it (run_dos_sessions, a fixture of these
+// tests): the screens it left in text memory against the core's golden
+// screens, what the stand-ins under C:\TG saw, the ends, the version paths,
+// and its redirected output against the Unix program's on the same input
+// files. Every test runs on DOSBox, on FreeDOS under qemu and on FreeDOS on
+// Bochs, and expects the same of each; where a machine's DOS really does
+// otherwise, the test says so.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "dos/dosbox_runs.h"
+#include "dos/dos_results.h"
+#include "dos/dos_runs.h"
+#include "dos/drive_layout.h"
 #include "dos/screen_copy.h"
 #include "support/golden_screens.h"
 #include "support/screen_text.h"
 
+namespace dos_runs {
 namespace {
 
 namespace fs = std::filesystem;
-using dosbox::ReadBytes;
-using dosbox::ReadScreenCopies;
-using dosbox::ScreenCopy;
 using ::testing::ElementsAreArray;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
-
-fs::path Drive(const std::string& run) {
-  return dosbox::DriveOf(DOS_RUNS_DIR, run);
-}
-
-// What a session's key script did, as KEYFEED /W wrote it: its counts, and
-// DOS break checking at each of the first twelve marks.
-struct KeyScriptStatus {
-  int wordsUsed = -1, words = -1, copies = -1, madeUp = -1;
-  std::vector<int> breakChecking;
-};
-constexpr std::size_t kMarksWithBreakChecking = 12;
-
-KeyScriptStatus StatusOf(const std::string& run, const std::string& session) {
-  const std::string bytes = ReadBytes(Drive(run) / (session + ".KST"));
-  KeyScriptStatus status;
-  if (bytes.size() != 8 + kMarksWithBreakChecking) return status;
-  auto word = [&](int i) {
-    return static_cast<std::uint8_t>(bytes[2 * i]) |
-           static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8;
-  };
-  status = {word(0), word(1), word(2), word(3), {}};
-  for (int i = 0; i < std::min<int>(status.copies, kMarksWithBreakChecking);
-       ++i)
-    status.breakChecking.push_back(static_cast<std::uint8_t>(bytes[8 + i]));
-  return status;
-}
-
-// Every key was read, and none had to be made up: the program waited for a
-// key at each mark and asked for no more than the script holds.
-void ExpectScriptRanOut(const std::string& run, const std::string& session) {
-  const KeyScriptStatus status = StatusOf(run, session);
-  EXPECT_GT(status.words, 0) << session << ": no status written";
-  EXPECT_EQ(status.wordsUsed, status.words) << session << ": keys left over";
-  EXPECT_EQ(status.madeUp, 0) << session << ": asked for keys past the end";
-}
-
-// The copies the session's marks took, in order.
-std::vector<ScreenCopy> MarkCopies(const std::string& run,
-                                   const std::string& session) {
-  std::vector<ScreenCopy> copies;
-  for (char letter = 'A'; letter <= 'L'; ++letter) {
-    auto one = ReadScreenCopies(Drive(run) / (session + letter + ".SCR"));
-    if (one.empty()) break;
-    copies.push_back(std::move(one.front()));
-  }
-  return copies;
-}
-
-ScreenCopy DumpAfter(const std::string& run, const std::string& session) {
-  auto copies = ReadScreenCopies(Drive(run) / (session + ".SCR"));
-  EXPECT_THAT(copies, SizeIs(1)) << session << ": no screen dump";
-  if (copies.empty()) return ScreenCopy();
-  return std::move(copies.front());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-       start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + '\n';
-  return text;
-}
-
-std::vector<std::string> CallsOf(const std::string& run,
-                                 const std::string& session) {
-  std::vector<std::string> calls;
-  for (const std::string& line :
-       Lines(ReadBytes(Drive(run) / (session + ".CTX"))))
-    calls.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
-  return calls;
-}
 
 // The golden menu as it stands while the answer is awaited: the reader's
 // question mark and blank behind the prompt, in the prompt's 1 on 0.
@@ -144,46 +61,64 @@ void ExpectTheWaitingMenu(const ScreenCopy& copy, const std::string& what,
   EXPECT_EQ(copy.lastScanLine, thinLine) << what;
 }
 
-TEST(DosRuns, EveryRunReachedTheEndOfItsBatchFile) {
-  for (const dosbox::Run& run : dosbox::Runs())
+using DosRuns = MachineTest;
+using DosHelpers = MachineTest;
+using DosScreens = MachineTest;
+using DosChoices = MachineTest;
+using DosSystemState = MachineTest;
+using DosEnds = MachineTest;
+using DosCrossCheck = MachineTest;
+using DosVersions = MachineTest;
+using DosMonochrome = MachineTest;
+using DosStrictCpu = MachineTest;
+using DosMemory = MachineTest;
+using DosRough = MachineTest;
+using DosKeys = MachineTest;
+
+TEST_P(DosRuns, EveryRunReachedTheEndOfItsBatchFile) {
+  for (const dos_runs::Run& run : Runs()) {
+    if (!RunsOn(run, machine())) continue;
     EXPECT_TRUE(fs::exists(Drive(run.name) / "DONE.TXT"))
-        << run.name << " was killed, or DOSBox ended early: the first "
+        << run.name << " was killed, or the machine ended early: the first "
         << "session without its files is the one that hung";
+  }
 }
 
 // The helpers on a program of their own: the keys as the BIOS gives them,
-// the marks held until the program waits (by looking twice, and by DOS's
-// wait), the key typed ahead of DOS's wait thrown away, the screen copied.
-TEST(DosHelpers, KeyFeedAndScreenDumpWorkOnAProgramOfTheirOwn) {
-  const std::string run = dosbox::kToolRun;
-  EXPECT_EQ(ReadBytes(Drive(run) / "ECHO.OUT"),
+// the marks held until the program waits (by looking again and again, and
+// by DOS's wait), the key typed ahead of DOS's wait thrown away, the screen
+// copied.
+TEST_P(DosHelpers, KeyFeedAndScreenDumpWorkOnAProgramOfTheirOwn) {
+  const fs::path drive = Drive(kToolRun);
+  EXPECT_EQ(ReadBytes(drive / "ECHO.OUT"),
             std::string("\x61\x1E\x62\x30\x0D\x1C\x79\x00", 8));
-  ExpectScriptRanOut(run, "ECHO");
-  const auto copies = MarkCopies(run, "ECHO");
+  ExpectScriptRanOut(drive, "ECHO");
+  const auto copies = MarkCopies(drive, "ECHO");
   ASSERT_THAT(copies, SizeIs(2));
   for (const ScreenCopy& copy : copies) {
     EXPECT_EQ(copy.rowText(1), "ready");
     EXPECT_EQ(copy.screen.cells[0].attribute, 0x07);
     EXPECT_EQ(copy.cursor, (ScreenPosition{2, 1}));
   }
-  const ScreenCopy end = DumpAfter(run, "ECHO");
+  const ScreenCopy end = DumpAfter(drive, "ECHO");
   EXPECT_EQ(end.rowText(1), "ready");
   EXPECT_EQ(end.rowText(2), "");
   EXPECT_EQ(end.cursor, (ScreenPosition{2, 1}));
 }
 
-TEST(DosScreens, MenuInTextMemoryIsTheGoldenMenuAtEveryTurn) {
-  const auto copies = MarkCopies("KEYS", "MENU");
+TEST_P(DosScreens, MenuInTextMemoryIsTheGoldenMenuAtEveryTurn) {
+  const fs::path drive = Drive(kKeyboardRun);
+  const auto copies = MarkCopies(drive, "MENU");
   ASSERT_THAT(copies, SizeIs(12)) << "one copy for each of the twelve menus";
   // The first, then after each choice, after an answer that is none, and
   // after the empty answer; the last after Ctrl+T twice.
   for (std::size_t turn : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
     ExpectTheWaitingMenu(copies[turn], "turn " + std::to_string(turn + 1));
-  ExpectScriptRanOut("KEYS", "MENU");
+  ExpectScriptRanOut(drive, "MENU");
 }
 
-TEST(DosScreens, FunctionKeyLineStandsOnTheLastRowOfTextMemory) {
-  const auto copies = MarkCopies("KEYS", "MENU");
+TEST_P(DosScreens, FunctionKeyLineStandsOnTheLastRowOfTextMemory) {
+  const auto copies = MarkCopies(Drive(kKeyboardRun), "MENU");
   ASSERT_THAT(copies, SizeIs(12));
   std::vector<std::string> rows = Lines(MenuTextAwaitingAnswer());
   rows[24] = Lines(kMenuTextWithFunctionKeys)[24];
@@ -192,14 +127,14 @@ TEST(DosScreens, FunctionKeyLineStandsOnTheLastRowOfTextMemory) {
   EXPECT_EQ(copies[10].cursor, (ScreenPosition{18, 39}));
 }
 
-TEST(DosScreens, FarewellScreenIsTheGoldenOneWithTheCursorBelowIt) {
-  const ScreenCopy end = DumpAfter("KEYS", "MENU");
+TEST_P(DosScreens, FarewellScreenIsTheGoldenOneWithTheCursorBelowIt) {
+  const ScreenCopy end = DumpAfter(Drive(kKeyboardRun), "MENU");
   EXPECT_EQ(ScreenText(end.screen), kFarewellText);
   EXPECT_EQ(AttributeMap(end.screen), kFarewellAttributes);
   EXPECT_EQ(end.cursor, (ScreenPosition{14, 1}));
   // The shape found at start comes back: that of a session the program
   // ended before touching the screen.
-  const ScreenCopy untouched = DumpAfter(dosbox::kVersionRun, "V100");
+  const ScreenCopy untouched = DumpAfter(Drive(kVersionRun), "V100");
   EXPECT_FALSE(end.cursorHidden());
   EXPECT_EQ(end.firstScanLine, untouched.firstScanLine);
   EXPECT_EQ(end.lastScanLine, untouched.lastScanLine);
@@ -207,51 +142,58 @@ TEST(DosScreens, FarewellScreenIsTheGoldenOneWithTheCursorBelowIt) {
 
 // On a monochrome adapter the same screens stand in its text memory at
 // B000h, the cursor as the thin line of its taller cell.
-TEST(DosScreens, MonochromeAdapterShowsTheSameScreens) {
-  const std::string run = dosbox::kMonochromeRun;
-  const auto copies = MarkCopies(run, "MENU");
+TEST_P(DosMonochrome, MonochromeAdapterShowsTheSameScreens) {
+  const fs::path drive = Drive(kMonochromeRun);
+  const auto copies = MarkCopies(drive, "MENU");
   ASSERT_THAT(copies, SizeIs(2));
   for (const ScreenCopy& copy : copies)
     ExpectTheWaitingMenu(copy, "menu", kMonochromeThinLine);
-  const auto child = ReadScreenCopies(Drive(run) / "MENU.CSC");
+  const auto child = ReadScreenCopies(drive / "MENU.CSC");
   ASSERT_THAT(child, SizeIs(1));
   EXPECT_EQ(child[0].rowText(19), " Executing TG-Node....");
   EXPECT_EQ(child[0].cursor, (ScreenPosition{20, 1}));
   EXPECT_EQ(child[0].firstScanLine, kMonochromeThinLine);
   EXPECT_EQ(child[0].lastScanLine, kMonochromeThinLine);
-  const ScreenCopy end = DumpAfter(run, "MENU");
+  const ScreenCopy end = DumpAfter(drive, "MENU");
   EXPECT_EQ(ScreenText(end.screen), kFarewellText);
   EXPECT_EQ(AttributeMap(end.screen), kFarewellAttributes);
   EXPECT_EQ(end.cursor, (ScreenPosition{14, 1}));
-  ExpectScriptRanOut(run, "MENU");
+  ExpectScriptRanOut(drive, "MENU");
 }
 
 struct ExpectedCall {
   std::string call;          // the stand-in's path, '|', its command tail
   std::string announcement;  // on row 19 as it started
   std::string answer;
+  // Line ends FreeDOS's COMMAND.COM writes before the stand-in starts: one
+  // ahead of a batch file's first line, and one at the end of each /C
+  // command, which the program's next launch starts below.
+  int freecomLineEnds = 0;
 };
 
-TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
+// Each choice through the machine's own COMMAND.COM (DOSBox's shell, or
+// FreeCOM, a real COMMAND.COM run with /C).
+TEST_P(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
   const std::string tg = " Executing TideGate 3.51....";
   const std::string edit = " Executing EDIT To Load TG.BAT....";
   const std::vector<ExpectedCall> expected{
-      {"C:\\TG\\STANDIN.COM| TG.BAT", tg, "1"},
+      {"C:\\TG\\STANDIN.COM| TG.BAT", tg, "1", 1},
       {"C:\\TG\\TGNODE.EXE|", " Executing TG-Node....", "2"},
       {"C:\\TG\\NITEAUDT.COM|", " Executing Night Audit....", "3"},
       {"C:\\TG\\TGSYSTEM.EXE|", " Executing TG-System....", "4"},
       {"C:\\TG\\TGDOOR.COM|", " Executing TG-Door....", "5"},
       {"C:\\WINDOWS\\COMMAND\\EDIT.COM| C:\\TG\\TG.BAT", edit, "6"},
-      {"C:\\DOS\\EDIT.COM| C:\\TG\\TG.BAT", edit, "6"},
+      {"C:\\DOS\\EDIT.COM| C:\\TG\\TG.BAT", edit, "6", 1},
       {"C:\\TG\\MKTGMENU.EXE|", " Executing Make TideGate Menu's....", "7"},
-      {"C:\\TG\\STANDIN.COM| TG.BAT", tg, "x"},
+      {"C:\\TG\\STANDIN.COM| TG.BAT", tg, "x", 1},
   };
-  const std::vector<std::string> calls = CallsOf("KEYS", "MENU");
+  const fs::path drive = Drive(kKeyboardRun);
+  const std::vector<std::string> calls = CallsOf(drive, "MENU");
   std::vector<std::string> expectedCalls;
   for (const ExpectedCall& call : expected) expectedCalls.push_back(call.call);
   EXPECT_THAT(calls, ElementsAreArray(expectedCalls));
 
-  const auto screens = ReadScreenCopies(Drive("KEYS") / "MENU.CSC");
+  const auto screens = ReadScreenCopies(drive / "MENU.CSC");
   ASSERT_THAT(screens, SizeIs(expected.size()));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const ScreenCopy& screen = screens[i];
@@ -265,7 +207,9 @@ TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
           << call.call << ": the announcement is red on black, column "
           << column;
     EXPECT_EQ(screen.rowText(20), "") << call.call;
-    EXPECT_EQ(screen.cursor, (ScreenPosition{20, 1})) << call.call;
+    const int lineEnds =
+        machine() == Machine::Dosbox ? 0 : call.freecomLineEnds;
+    EXPECT_EQ(screen.cursor, (ScreenPosition{20 + lineEnds, 1})) << call.call;
     EXPECT_FALSE(screen.cursorHidden()) << call.call;
     EXPECT_EQ(screen.firstScanLine, kThinLine)
         << call.call << ": the normal shape";
@@ -273,56 +217,12 @@ TEST(DosChoices, EachChoiceRunsItsCommandLinesAfterItsAnnouncement) {
   }
 }
 
-// The system state as SYSSTATE and the stand-ins write it: the vectors
-// 00h, 04h, 08h, 09h, 1Bh, 1Ch, 23h, 24h (segment:offset), then break
-// checking.
-struct SystemState {
-  std::vector<std::uint32_t> vectors;
-  int breakChecking = -1;
-  friend bool operator==(const SystemState&, const SystemState&) = default;
-};
-constexpr std::size_t kStateSize = 33;
-enum VectorIndex {
-  kDivide,
-  kOverflow,
-  kTimer,
-  kKeyboard,
-  kCtrlBreak,
-  kClockTick,
-  kCtrlC,
-  kCriticalError
-};
-
-std::vector<SystemState> ReadStates(const fs::path& file) {
-  const std::string bytes = ReadBytes(file);
-  std::vector<SystemState> states;
-  for (std::size_t at = 0; at + kStateSize <= bytes.size(); at += kStateSize) {
-    SystemState& state = states.emplace_back();
-    for (std::size_t v = 0; v < 8; ++v) {
-      std::uint32_t word = 0;
-      for (int b = 3; b >= 0; --b)
-        word = word << 8 | static_cast<std::uint8_t>(bytes[at + 4 * v + b]);
-      state.vectors.push_back(word);
-    }
-    state.breakChecking = static_cast<std::uint8_t>(bytes[at + 32]);
-  }
-  return states;
-}
-
-void PrintTo(const SystemState& state, std::ostream* out) {
-  char text[16];
-  for (std::uint32_t v : state.vectors) {
-    std::snprintf(text, sizeof text, "%04X:%04X ", v >> 16, v & 0xFFFF);
-    *out << text;
-  }
-  *out << "break " << state.breakChecking;
-}
-
 // Before each keyboard session break checking was turned on; every end
 // gives back exactly what it found, vectors and setting.
-TEST(DosSystemState, EveryEndGivesBackTheVectorsAndBreakChecking) {
-  for (const dosbox::Run& run : dosbox::Runs())
-    for (const dosbox::Session& session : run.sessions) {
+TEST_P(DosSystemState, EveryEndGivesBackTheVectorsAndBreakChecking) {
+  for (const dos_runs::Run& run : Runs()) {
+    if (!RunsOn(run, machine())) continue;
+    for (const Session& session : run.sessions) {
       if (!session.keys || session.childStaysResident) continue;
       SCOPED_TRACE(session.name);
       const auto before = ReadStates(Drive(run.name) / (session.name + ".SYB"));
@@ -332,18 +232,23 @@ TEST(DosSystemState, EveryEndGivesBackTheVectorsAndBreakChecking) {
       EXPECT_EQ(before[0].breakChecking, 1);
       EXPECT_EQ(after[0], before[0]);
     }
+  }
 }
 
 // Each child gets the system's divide handler, the timer, keyboard and
 // clock-tick handlers and the break setting found at start; the program's
-// critical-error handler stays in force while the interpreter loads.
-TEST(DosSystemState, EachChildIsLentTheSettingsFoundAtStart) {
-  const auto before = ReadStates(Drive("KEYS") / "MENU.SYB");
+// critical-error handler stays in force while the interpreter loads. Seen
+// by the interpreter itself (the recording one): a real COMMAND.COM takes
+// 00h, 23h and 24h for its own run, so the programs it starts see its
+// handlers, not the menu's.
+TEST_P(DosSystemState, EachChildIsLentTheSettingsFoundAtStart) {
+  const fs::path drive = Drive(kKeyboardRun);
+  const auto before = ReadStates(drive / "SHELL.SYB");
   ASSERT_THAT(before, SizeIs(1));
-  const auto children = ReadStates(Drive("KEYS") / "MENU.CSY");
-  ASSERT_THAT(children, SizeIs(9)) << "one for each call of the stand-ins";
+  const auto children = ReadStates(drive / "SHELL.CSY");
+  ASSERT_THAT(children, SizeIs(3)) << "one for each launch";
   for (std::size_t i = 0; i < children.size(); ++i) {
-    SCOPED_TRACE("call " + std::to_string(i + 1));
+    SCOPED_TRACE("launch " + std::to_string(i + 1));
     const SystemState& child = children[i];
     for (VectorIndex v :
          {kDivide, kTimer, kKeyboard, kCtrlBreak, kClockTick, kCtrlC})
@@ -351,58 +256,117 @@ TEST(DosSystemState, EachChildIsLentTheSettingsFoundAtStart) {
     EXPECT_NE(child.vectors[kCriticalError], before[0].vectors[kCriticalError]);
     EXPECT_EQ(child.breakChecking, 1);
   }
+  // Through the machine's COMMAND.COM the break setting still reaches
+  // every program.
+  for (const SystemState& grandchild : ReadStates(drive / "MENU.CSY"))
+    EXPECT_EQ(grandchild.breakChecking, 1);
 }
 
 // What the interpreter is handed: "/C", a blank and the command line, as
 // many bytes as the tail's count says, a carriage return behind them; one
 // launch a command line, both of choice 6's.
-TEST(DosChoices, InterpreterGetsSlashCAndTheCommandLineInItsTail) {
+TEST_P(DosChoices, InterpreterGetsSlashCAndTheCommandLineInItsTail) {
+  const fs::path drive = Drive(kKeyboardRun);
   EXPECT_THAT(
-      CallsOf("KEYS", "SHELL"),
+      CallsOf(drive, "SHELL"),
       ElementsAreArray(std::vector<std::string>{
           "C:\\SHELL.COM|/C C:\\TG\\TGNODE.EXE",
           "C:\\SHELL.COM|/C C:\\WINDOWS\\COMMAND\\EDIT.COM C:\\TG\\TG.BAT",
           "C:\\SHELL.COM|/C C:\\DOS\\EDIT.COM C:\\TG\\TG.BAT"}));
-  ExpectScriptRanOut("KEYS", "SHELL");
+  ExpectScriptRanOut(drive, "SHELL");
+}
+
+// The location the Unix program reports for a failed launch of `answer`'s
+// first command line: the call site both programs name.
+std::string LaunchSiteOf(const std::string& answer) {
+  const std::vector<std::string> unix =
+      Lines(RunUnix(answer + "\r\n", kMissingInterpreter));
+  if (unix.empty()) return "";
+  const std::string& report = unix.back();
+  const std::size_t at = report.find(" at address ");
+  return at == std::string::npos ? "" : report.substr(at, 21);
 }
 
 // A child that stays resident with its own keyboard, timer and clock-tick
-// handlers: the program takes all three vectors back while it runs, lends
-// the next child the keyboard and timer handlers that child left with the
-// clock tick found at start, and at the end gives 09h that keyboard handler,
-// 1Ch the one found at start, and leaves 08h as its own, which it had set
-// back. The menu goes on with the memory the resident one left.
-TEST(DosSystemState, ResidentChildsHandlersArePassedOnAsTheOutsideOnes) {
-  const std::string run = dosbox::kResidentRun;
-  const auto before = ReadStates(Drive(run) / "TSR.SYB");
-  const auto after = ReadStates(Drive(run) / "TSR.SYA");
-  const auto lent = ReadStates(Drive(run) / "TSR.CSY");
+// handlers: the program takes all three vectors back while it runs, and at
+// the end gives 09h that keyboard handler, 1Ch the one found at start, and
+// leaves 08h as its own, which it had set back.
+//
+// What memory it then has differs with the DOS. DOSBox leaves room between
+// the program's block and the resident one: the menu goes on with less,
+// lending the next child the keyboard and timer handlers the resident one
+// left with the clock tick found at start. FreeDOS puts the resident
+// program's environment (a copy of its COMMAND.COM's) into the paragraphs
+// that COMMAND.COM gave up right above the program's block, so the block
+// cannot grow back at all: the launch ends the program with "Out of
+// memory" and the key prompt.
+TEST_P(DosSystemState, ResidentChildsHandlersArePassedOnAsTheOutsideOnes) {
+  const fs::path drive = Drive(kResidentRun);
+  const auto before = ReadStates(drive / "TSR.SYB");
+  const auto after = ReadStates(drive / "TSR.SYA");
   ASSERT_THAT(before, SizeIs(1));
   ASSERT_THAT(after, SizeIs(1));
-  ASSERT_THAT(lent, SizeIs(1)) << "choice 2's stand-in, after the resident one";
-  EXPECT_THAT(
-      CallsOf(run, "TSR"),
-      ElementsAreArray(std::vector<std::string>{"C:\\TG\\TGNODE.EXE|"}));
-  ExpectScriptRanOut(run, "TSR");
-
   const SystemState& found = before[0];
-  EXPECT_NE(lent[0].vectors[kKeyboard], found.vectors[kKeyboard]);
-  EXPECT_NE(lent[0].vectors[kTimer], found.vectors[kTimer]);
-  EXPECT_EQ(lent[0].vectors[kClockTick], found.vectors[kClockTick]);
-
   SystemState expected = found;
-  expected.vectors[kKeyboard] = lent[0].vectors[kKeyboard];
+
+  if (machine() == Machine::Dosbox) {
+    ExpectScriptRanOut(drive, "TSR");
+    const auto lent = ReadStates(drive / "TSR.CSY");
+    ASSERT_THAT(lent, SizeIs(1))
+        << "choice 2's stand-in, after the resident one";
+    EXPECT_THAT(
+        CallsOf(drive, "TSR"),
+        ElementsAreArray(std::vector<std::string>{"C:\\TG\\TGNODE.EXE|"}));
+    EXPECT_NE(lent[0].vectors[kKeyboard], found.vectors[kKeyboard]);
+    EXPECT_NE(lent[0].vectors[kTimer], found.vectors[kTimer]);
+    EXPECT_EQ(lent[0].vectors[kClockTick], found.vectors[kClockTick]);
+    expected.vectors[kKeyboard] = lent[0].vectors[kKeyboard];
+  } else {
+    // The key prompt took the 2 typed for the next menu.
+    const KeyScriptStatus status = StatusOf(drive, "TSR");
+    EXPECT_EQ(status.wordsUsed, 6);
+    EXPECT_EQ(status.madeUp, 0);
+    const auto copies = MarkCopies(drive, "TSR");
+    ASSERT_THAT(copies, SizeIs(2));
+    // Behind COMMAND.COM's line end, the report after a blank line.
+    EXPECT_EQ(copies[1].rowText(19), " Executing Make TideGate Menu's....");
+    EXPECT_EQ(copies[1].rowText(21), "");
+    EXPECT_EQ(copies[1].rowText(22),
+              "Out of memory in module TDWARDEN" + LaunchSiteOf("7"));
+    EXPECT_EQ(copies[1].rowText(24), "Hit any key to return to system");
+    EXPECT_EQ(ReadBytes(drive / "TSR.CTX"), "") << "nothing ran after it";
+    // The keyboard handler given back is the resident one's: in its block.
+    const std::uint32_t keyboard = after[0].vectors[kKeyboard];
+    const std::vector<Arena> arenas = ReadArenas(drive / "TSRA.ARN");
+    const Arena* resident = Named(arenas, "MKTGMENU");
+    ASSERT_NE(resident, nullptr);
+    EXPECT_EQ(keyboard >> 16, resident->owner);
+    // Its environment stands right behind the block the program kept
+    // (free again now): nothing between to grow into.
+    const auto environment =
+        std::find_if(arenas.begin(), arenas.end(), [&](const Arena& arena) {
+          return arena.owner == resident->owner &&
+                 arena.segment != resident->segment;
+        });
+    ASSERT_NE(environment, arenas.end());
+    ASSERT_NE(environment, arenas.begin());
+    const Arena& kept = *(environment - 1);
+    EXPECT_EQ(kept.owner, 0) << "free since the program ended";
+    EXPECT_EQ(kept.size, ProgramParagraphs());
+    expected.vectors[kKeyboard] = keyboard;
+  }
   EXPECT_EQ(after[0], expected);
 }
 
-TEST(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {
+TEST_P(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {
   struct Case {
     const char* session;
     const char* typed;
   };
+  const fs::path drive = Drive(kKeyboardRun);
   for (const Case& c : {Case{"BREAK", "ab"}, Case{"CBREAK", "12"}}) {
     SCOPED_TRACE(c.session);
-    const auto copies = MarkCopies("KEYS", c.session);
+    const auto copies = MarkCopies(drive, c.session);
     ASSERT_FALSE(copies.empty());
     const ScreenCopy& waiting = copies.back();  // at the key prompt
     EXPECT_EQ(waiting.rowText(18), std::string("  Make A Selection [1 2 3 4 5 "
@@ -411,76 +375,28 @@ TEST(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {
     EXPECT_EQ(waiting.rowText(19), "Hit any key to return to system");
     // Keys typed ahead of the prompt were thrown away; the one typed once
     // it waited ended the program, and nothing else was asked for.
-    ExpectScriptRanOut("KEYS", c.session);
-    const ScreenCopy end = DumpAfter("KEYS", c.session);
+    ExpectScriptRanOut(drive, c.session);
+    const ScreenCopy end = DumpAfter(drive, c.session);
     EXPECT_EQ(end.rowText(19), "Hit any key to return to system");
     EXPECT_EQ(end.cursor, (ScreenPosition{20, 1}));
   }
 }
 
-// ---------------------------------------------------------------------------
-// The Unix program on the same input: no terminal (a session of its own),
-// standard input from the file, standard output to a file.
-std::string RunUnix(const std::string& input, const std::string& comspec) {
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "dos_cross_in_" + std::to_string(getpid());
-  const std::string out = dir + "dos_cross_out_" + std::to_string(getpid());
-  {
-    FILE* f = std::fopen(in.c_str(), "wb");
-    std::fwrite(input.data(), 1, input.size(), f);
-    std::fclose(f);
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int i = open(in.c_str(), O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(i, 0);
-    dup2(o, 1);
-    dup2(null, 2);
-    setenv("COMSPEC", comspec.c_str(), 1);
-    execl(TDWARDEN_PATH, TDWARDEN_PATH, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the Unix program did not end";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string bytes = ReadBytes(out);
-  unlink(in.c_str());
-  unlink(out.c_str());
-  return bytes;
-}
-
-std::string UnixOutputFor(const dosbox::RedirectedCase& c) {
+std::string UnixOutputFor(const RedirectedCase& c) {
   // /bin/true stands for the stand-ins: it runs and writes nothing.
-  return RunUnix(c.input, c.interpreterMissing ? dosbox::kMissingInterpreter
-                                               : "/bin/true");
+  return RunUnix(c.input,
+                 c.interpreterMissing ? kMissingInterpreter : "/bin/true");
 }
 
-TEST(DosCrossCheck, RedirectedOutputIsByteForByteTheUnixProgramsOutput) {
-  for (const auto& [name, c] : dosbox::RedirectedCases()) {
+TEST_P(DosCrossCheck, RedirectedOutputIsByteForByteTheUnixProgramsOutput) {
+  for (const auto& [name, c] : RedirectedCases()) {
     SCOPED_TRACE(name);
-    const fs::path file = Drive(dosbox::kRedirectedRun) / (name + ".OUT");
+    const fs::path file = Drive(kRedirectedRun) / (name + ".OUT");
     ASSERT_TRUE(fs::exists(file));
     const std::string dos = ReadBytes(file);
     EXPECT_FALSE(dos.empty());
     EXPECT_EQ(dos, UnixOutputFor(c));
   }
-}
-
-std::string DosOutput(const std::string& session) {
-  return ReadBytes(Drive(dosbox::kRedirectedRun) / (session + ".OUT"));
 }
 
 // The report of a raised error right behind `before`: its message, the
@@ -499,35 +415,39 @@ std::string DosOutput(const std::string& session) {
 }
 
 // The outputs compared above are the program's, not two equal failures.
-TEST(DosCrossCheck, EachComparedOutputEndsAsItsInputSays) {
-  EXPECT_THAT(DosOutput("CHOICE"),
+TEST_P(DosCrossCheck, EachComparedOutputEndsAsItsInputSays) {
+  auto output = [this](const std::string& session) {
+    return ReadBytes(Drive(kRedirectedRun) / (session + ".OUT"));
+  };
+  EXPECT_THAT(output("CHOICE"),
               ::testing::HasSubstr("? 2\r\n Executing TG-Node....\r\n"));
-  EXPECT_THAT(DosOutput("CHOICE"),
+  EXPECT_THAT(output("CHOICE"),
               ::testing::EndsWith("-=[ See TDWARDEN.DOC For More Info ]=-\r\n"
                                   "\r\n"));
-  EXPECT_THAT(DosOutput("REDO"),
+  EXPECT_THAT(output("REDO"),
               ::testing::HasSubstr("? 1,2\r\n\r\nRedo from start\r\n? "));
   // The line cut short by the file's end goes out only in the report's line
   // end.
   for (const char* cut : {"ENDLINE", "EMPTY"})
-    EXPECT_THAT(DosOutput(cut),
+    EXPECT_THAT(output(cut),
                 EndsWithReport("8]? \r\n", "Input past end of file"))
         << cut;
   // A redirected line goes out at its Enter, so none of it shows here.
-  EXPECT_THAT(DosOutput("CTRLC"), ::testing::EndsWith("8]? *Break*"));
-  EXPECT_THAT(DosOutput("NONE"),
+  EXPECT_THAT(output("CTRLC"), ::testing::EndsWith("8]? *Break*"));
+  EXPECT_THAT(output("NONE"),
               EndsWithReport("? 5\r\n Executing TG-Door....\r\n\r\n",
                              "Illegal function call"));
 }
 
-TEST(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
-  const auto copies = MarkCopies("KEYS", "NOCMD");
+TEST_P(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
+  const fs::path drive = Drive(kKeyboardRun);
+  const auto copies = MarkCopies(drive, "NOCMD");
   ASSERT_THAT(copies, SizeIs(2));
   const ScreenCopy& waiting = copies[1];
   // The report is the one the Unix program writes for the same failure,
   // location and all.
   const std::vector<std::string> unix =
-      Lines(RunUnix("1\r\n", dosbox::kMissingInterpreter));
+      Lines(RunUnix("1\r\n", kMissingInterpreter));
   ASSERT_FALSE(unix.empty());
   std::string report = unix.back();
   report.erase(report.find_last_not_of('\r') + 1);
@@ -537,64 +457,85 @@ TEST(DosEnds, MissingInterpreterGivesTheReportAndTheKeyPrompt) {
   EXPECT_EQ(waiting.rowText(21), report);
   EXPECT_EQ(waiting.rowText(22), "");
   EXPECT_EQ(waiting.rowText(23), "Hit any key to return to system");
-  ExpectScriptRanOut("KEYS", "NOCMD");
-  EXPECT_EQ(ReadBytes(Drive("KEYS") / "NOCMD.CTX"), "") << "nothing ran";
+  ExpectScriptRanOut(drive, "NOCMD");
+  EXPECT_EQ(ReadBytes(drive / "NOCMD.CTX"), "") << "nothing ran";
 }
 
-TEST(DosVersions, OlderDosEndsBeforeTheProgramTouchesTheScreen) {
-  const std::string run = dosbox::kVersionRun;
+TEST_P(DosVersions, OlderDosEndsBeforeTheProgramTouchesTheScreen) {
+  const fs::path drive = Drive(kVersionRun);
   // 2.00 and 2.09: the start-up failure, on a new line, and no key prompt.
   for (const char* session : {"V200", "V209"}) {
     SCOPED_TRACE(session);
-    EXPECT_EQ(ReadBytes(Drive(run) / (std::string(session) + ".OUT")),
+    EXPECT_EQ(ReadBytes(drive / (std::string(session) + ".OUT")),
               "\r\nRequires DOS 2.10 or later\r\n");
-    const ScreenCopy two = DumpAfter(run, session);
+    const ScreenCopy two = DumpAfter(drive, session);
     EXPECT_EQ(two.rowText(1), "before") << "the screen was not cleared";
     EXPECT_EQ(two.rowText(2), "");
     EXPECT_EQ(two.rowText(3), "Requires DOS 2.10 or later");
     EXPECT_EQ(two.cursor, (ScreenPosition{4, 1}));
   }
   // 1.00: the silent end.
-  const fs::path silent = Drive(run) / "V100.OUT";
+  const fs::path silent = drive / "V100.OUT";
   EXPECT_TRUE(fs::exists(silent));
   EXPECT_EQ(ReadBytes(silent), "");
-  const ScreenCopy one = DumpAfter(run, "V100");
+  const ScreenCopy one = DumpAfter(drive, "V100");
   EXPECT_EQ(one.rowText(1), "before");
   EXPECT_EQ(one.rowText(2), "");
   EXPECT_EQ(one.cursor, (ScreenPosition{2, 1}));
   for (const char* session : {"V200", "V209", "V100"}) {
-    const KeyScriptStatus status = StatusOf(run, session);
+    const KeyScriptStatus status = StatusOf(drive, session);
     EXPECT_EQ(status.words, 0) << session;
     EXPECT_EQ(status.madeUp, 0) << session << ": it asked for a key";
   }
 }
 
-TEST(DosVersions, OldestDosRunsTheWholeMenuAsUnixDoes) {
-  const std::string dos = ReadBytes(Drive(dosbox::kVersionRun) /
-                                    (dosbox::kOldestDosSession + ".OUT"));
+TEST_P(DosVersions, OldestDosRunsTheWholeMenuAsUnixDoes) {
+  const std::string dos =
+      ReadBytes(Drive(kVersionRun) / (kOldestDosSession + ".OUT"));
   EXPECT_THAT(dos, ::testing::HasSubstr("? 2\r\n Executing TG-Node....\r\n"));
-  EXPECT_EQ(dos, RunUnix(dosbox::kOldestDosInput, "/bin/true"));
+  EXPECT_EQ(dos, RunUnix(kOldestDosInput, "/bin/true"));
 }
 
-}  // namespace
+// Bochs enforces the real-mode segment limits that DOSBox and qemu let
+// code run past; every run there, the menu and its children, the ends and
+// the redirected ones, raised no CPU exception (the watch of Bochs's log
+// stops the PC at the first).
+TEST_P(DosStrictCpu, NoRunRaisedACpuException) {
+  for (const dos_runs::Run& run : Runs()) {
+    if (!RunsOn(run, machine())) continue;
+    for (const Boot& boot : BootsOf(run, machine())) {
+      const fs::path raised =
+          BootFolder(Drive(run.name), boot) / kCpuExceptionsFile;
+      ASSERT_TRUE(fs::exists(raised)) << raised << ": Bochs's log unread";
+      EXPECT_EQ(ReadBytes(raised), "") << run.name << ", boot " << boot.number;
+    }
+  }
+}
 
-namespace {
+// The rough run as laid out.
+const dos_runs::Run& RoughRun() {
+  for (const dos_runs::Run& run : Runs())
+    if (run.name == kRoughRun) return run;
+  static const dos_runs::Run none;
+  ADD_FAILURE() << "no rough run";
+  return none;
+}
 
 // Every mark of the menu's sessions, at the menu and at the key prompt,
 // finds DOS break checking off, although each session began with it on.
-TEST(DosSystemState, BreakCheckingIsOffWheneverTheProgramWaits) {
+TEST_P(DosSystemState, BreakCheckingIsOffWheneverTheProgramWaits) {
   int marks = 0;
-  for (const dosbox::Run& run : dosbox::Runs()) {
-    if (run.name == dosbox::kToolRun) continue;
-    for (const dosbox::Session& session : run.sessions) {
+  for (const dos_runs::Run& run : Runs()) {
+    if (run.name == kToolRun || !RunsOn(run, machine())) continue;
+    for (const Session& session : run.sessions) {
       if (!session.keys) continue;
       SCOPED_TRACE(run.name + "/" + session.name);
-      const KeyScriptStatus status = StatusOf(run.name, session.name);
+      const KeyScriptStatus status = StatusOf(Drive(run.name), session.name);
       for (int setting : status.breakChecking) EXPECT_EQ(setting, 0);
       marks += static_cast<int>(status.breakChecking.size());
     }
   }
-  EXPECT_GT(marks, 30);
+  EXPECT_GT(marks, 20);
 }
 
 // "own XXXX parent YYYY" lines, as BLOCKS appends them.
@@ -612,25 +553,11 @@ std::vector<Blocks> ReadBlocks(const fs::path& file) {
   return lines;
 }
 
-// A symbol's value in the program's link map, 0 when it is not there.
-unsigned MapSymbol(const std::string& name) {
-  const std::string map = ReadBytes(TDWARDEN_MAP);
-  std::smatch found;
-  if (!std::regex_search(map, found,
-                         std::regex("0x([0-9a-f]+) +" + name + " = ")))
-    return 0;
-  return static_cast<unsigned>(std::stoul(found[1], nullptr, 16));
-}
-
-// The paragraphs of the program's image, .bss and stack, as the linker
-// placed them.
-unsigned ProgramParagraphs() { return MapSymbol("__memory_paragraphs"); }
-
 // While a child runs the menu keeps exactly its own paragraphs, and the
 // child is given the rest of what a program gets, less the copy of the
 // environment that DOS makes for it.
-TEST(DosMemory, ChildIsGivenAllButTheParagraphsTheProgramNeeds) {
-  const auto blocks = ReadBlocks(Drive("KEYS") / "BLOCKS.TXT");
+TEST_P(DosMemory, ChildIsGivenAllButTheParagraphsTheProgramNeeds) {
+  const auto blocks = ReadBlocks(Drive(kKeyboardRun) / "BLOCKS.TXT");
   ASSERT_THAT(blocks, SizeIs(2)) << "the batch's BLOCKS, then the child";
   const unsigned free = blocks[0].own;
   const Blocks child = blocks[1];
@@ -640,7 +567,7 @@ TEST(DosMemory, ChildIsGivenAllButTheParagraphsTheProgramNeeds) {
   const unsigned environmentAllowance = 64;  // 1 KB: the copy and headers
   EXPECT_GE(child.own + own + environmentAllowance, free);
   EXPECT_LT(child.own, free - own);
-  ExpectScriptRanOut("KEYS", "BLOCK");
+  ExpectScriptRanOut(Drive(kKeyboardRun), "BLOCK");
 }
 
 // ---------------------------------------------------------------------------
@@ -664,9 +591,9 @@ void PrintTo(const LogEntry& e, std::ostream* out) {
   *out << text;
 }
 
-std::vector<LogEntry> RoughLog(const std::string& session) {
-  const std::string bytes =
-      ReadBytes(Drive(dosbox::kRoughRun) / (session + ".RLG"));
+std::vector<LogEntry> RoughLog(const fs::path& drive,
+                               const std::string& session) {
+  const std::string bytes = ReadBytes(drive / (session + ".RLG"));
   std::vector<LogEntry> log;
   auto word = [&](std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
@@ -699,15 +626,16 @@ void ExpectNormalEnd(const std::vector<LogEntry>& log) {
 }
 
 // The rough sessions' menus, each as the golden one.
-void ExpectWaitingMenus(const std::string& session, std::size_t count) {
-  const auto copies = MarkCopies(dosbox::kRoughRun, session);
+void ExpectWaitingMenus(const fs::path& drive, const std::string& session,
+                        std::size_t count) {
+  const auto copies = MarkCopies(drive, session);
   ASSERT_THAT(copies, SizeIs(count));
   for (std::size_t i = 0; i < count; ++i)
     ExpectTheWaitingMenu(copies[i], session + " menu " + std::to_string(i));
 }
 
-void ExpectFarewell(const std::string& session) {
-  const ScreenCopy end = DumpAfter(dosbox::kRoughRun, session);
+void ExpectFarewell(const fs::path& drive, const std::string& session) {
+  const ScreenCopy end = DumpAfter(drive, session);
   EXPECT_EQ(ScreenText(end.screen), kFarewellText) << session;
   EXPECT_EQ(end.cursor, (ScreenPosition{14, 1})) << session;
 }
@@ -715,12 +643,12 @@ void ExpectFarewell(const std::string& session) {
 // Upper register halves changed under every INT 16h and INT 21h the menu
 // makes, and DF set after each load-and-execute: every menu, every choice
 // and the farewell screen as always.
-TEST(DosRough, MenuRunsAsUsualWhenInterruptsChangeWhatTheyNeedNotKeep) {
-  const std::string run = dosbox::kRoughRun;
-  ExpectWaitingMenus("RMENU", 8);
-  ExpectFarewell("RMENU");
-  ExpectScriptRanOut(run, "RMENU");
-  const auto log = RoughLog("RMENU");
+TEST_P(DosRough, MenuRunsAsUsualWhenInterruptsChangeWhatTheyNeedNotKeep) {
+  const fs::path drive = Drive(kRoughRun);
+  ExpectWaitingMenus(drive, "RMENU", 8);
+  ExpectFarewell(drive, "RMENU");
+  ExpectScriptRanOut(drive, "RMENU");
+  const auto log = RoughLog(drive, "RMENU");
   ExpectNormalEnd(log);
   EXPECT_EQ(std::count(log.begin(), log.end(), LogEntry{kDosCall, 0x4B00}), 8)
       << "one load-and-execute a command line";
@@ -729,23 +657,24 @@ TEST(DosRough, MenuRunsAsUsualWhenInterruptsChangeWhatTheyNeedNotKeep) {
 // A child's own call meets the drive that is not ready before the child has
 // taken INT 24h: the menu passes it to the handler it found at start, whose
 // answer reaches the child, and the menu goes on.
-TEST(DosRough, ChildsCriticalErrorGoesToTheHandlerFoundAtStart) {
-  EXPECT_EQ(ReadBytes(Drive(dosbox::kRoughRun) / "NOTREADY.TXT"),
-            "ax 2403 carry 1\r\n");
-  const auto log = RoughLog("RFAIL");
+TEST_P(DosRough, ChildsCriticalErrorGoesToTheHandlerFoundAtStart) {
+  const fs::path drive = Drive(kRoughRun);
+  EXPECT_EQ(ReadBytes(drive / "NOTREADY.TXT"), "ax 2403 carry 1\r\n");
+  const auto log = RoughLog(drive, "RFAIL");
   EXPECT_THAT(Only(log, kCriticalRaised), SizeIs(1));
   EXPECT_THAT(Only(log, kHandlerFoundAtStart), SizeIs(1));
   EXPECT_THAT(Only(log, kCriticalAnswered),
               ElementsAreArray({LogEntry{kCriticalAnswered, 0x3803}}));
-  ExpectWaitingMenus("RFAIL", 2);
-  ExpectFarewell("RFAIL");
+  ExpectWaitingMenus(drive, "RFAIL", 2);
+  ExpectFarewell(drive, "RFAIL");
   ExpectNormalEnd(log);
 }
 
 // The menu's own load-and-execute meets it: the menu's handler takes it,
 // abandons the call and reports it as the launch's error.
-TEST(DosRough, MenusOwnCriticalErrorIsTheLaunchsError) {
-  const auto copies = MarkCopies(dosbox::kRoughRun, "RDISK");
+TEST_P(DosRough, MenusOwnCriticalErrorIsTheLaunchsError) {
+  const fs::path drive = Drive(kRoughRun);
+  const auto copies = MarkCopies(drive, "RDISK");
   ASSERT_THAT(copies, SizeIs(2));
   const ScreenCopy& waiting = copies[1];
   EXPECT_EQ(waiting.rowText(19), " Executing TideGate 3.51....");
@@ -753,12 +682,12 @@ TEST(DosRough, MenusOwnCriticalErrorIsTheLaunchsError) {
               ::testing::MatchesRegex("Disk not ready in module TDWARDEN at "
                                       "address [0-9A-F]{4}:[0-9A-F]{4}"));
   EXPECT_EQ(waiting.rowText(23), "Hit any key to return to system");
-  const auto log = RoughLog("RDISK");
+  const auto log = RoughLog(drive, "RDISK");
   EXPECT_THAT(Only(log, kCriticalRaised), SizeIs(1));
   EXPECT_THAT(Only(log, kCriticalAnswered), SizeIs(0)) << "never answered";
   EXPECT_THAT(Only(log, kHandlerFoundAtStart), SizeIs(0));
   ExpectNormalEnd(log);
-  ExpectScriptRanOut(dosbox::kRoughRun, "RDISK");
+  ExpectScriptRanOut(drive, "RDISK");
 }
 
 // The calls from the key prompt's flush of the type-ahead on: DOS's wait
@@ -776,17 +705,14 @@ std::vector<std::uint16_t> KeyPromptCalls(const std::vector<LogEntry>& log) {
   return wait;
 }
 
-TEST(DosRough, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
-  EXPECT_THAT(KeyPromptCalls(RoughLog("RBREAK")),
+TEST_P(DosRough, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
+  const fs::path drive = Drive(kRoughRun);
+  EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RBREAK")),
               ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07}));
-  EXPECT_THAT(KeyPromptCalls(RoughLog("RCBRK")),
+  EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RCBRK")),
               ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07, 0x0700}));
-  const auto rough = std::find_if(
-      dosbox::Runs().begin(), dosbox::Runs().end(),
-      [](const dosbox::Run& r) { return r.name == dosbox::kRoughRun; });
-  ASSERT_NE(rough, dosbox::Runs().end());
-  for (const dosbox::Session& session : rough->sessions) {
-    for (const LogEntry& e : Only(RoughLog(session.name), kDosCall)) {
+  for (const Session& session : RoughRun().sessions) {
+    for (const LogEntry& e : Only(RoughLog(drive, session.name), kDosCall)) {
       const int function = e.value >> 8;
       EXPECT_TRUE(function != 0x01 && function != 0x08 && function != 0x0A)
           << session.name << " asked for function " << function;
@@ -796,11 +722,12 @@ TEST(DosRough, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
 
 // Ctrl+Break read at the menu leaves no break flag behind for DOS to act
 // on at the key prompt.
-TEST(DosRough, BreakKeyReadAtTheMenuLeavesNoBreakFlag) {
-  const auto log = RoughLog("RCBRK");
+TEST_P(DosRough, BreakKeyReadAtTheMenuLeavesNoBreakFlag) {
+  const fs::path drive = Drive(kRoughRun);
+  const auto log = RoughLog(drive, "RCBRK");
   EXPECT_THAT(Only(log, kBreakRaised), SizeIs(0));
   ExpectNormalEnd(log);
-  const auto copies = MarkCopies(dosbox::kRoughRun, "RCBRK");
+  const auto copies = MarkCopies(drive, "RCBRK");
   ASSERT_THAT(copies, SizeIs(1));
   EXPECT_EQ(copies[0].rowText(18),
             "  Make A Selection [1 2 3 4 5 6 7 8]? 12*Break*");
@@ -809,13 +736,14 @@ TEST(DosRough, BreakKeyReadAtTheMenuLeavesNoBreakFlag) {
 
 // INT 23h once the end has begun comes straight back: DOS goes on with
 // the end's own output, and the end gives back everything.
-TEST(DosRough, BreakOnceTheEndHasBegunIsLetPass) {
-  const auto log = RoughLog("RANYBK");
+TEST_P(DosRough, BreakOnceTheEndHasBegunIsLetPass) {
+  const fs::path drive = Drive(kRoughRun);
+  const auto log = RoughLog(drive, "RANYBK");
   EXPECT_THAT(Only(log, kBreakRaised), SizeIs(1));
   EXPECT_THAT(Only(log, kBreakCameBack), SizeIs(1));
   ExpectNormalEnd(log);
-  ExpectScriptRanOut(dosbox::kRoughRun, "RANYBK");
-  const ScreenCopy end = DumpAfter(dosbox::kRoughRun, "RANYBK");
+  ExpectScriptRanOut(drive, "RANYBK");
+  const ScreenCopy end = DumpAfter(drive, "RANYBK");
   EXPECT_EQ(end.rowText(19), "Hit any key to return to system");
   EXPECT_EQ(end.cursor, (ScreenPosition{20, 1}));
 }
@@ -823,31 +751,28 @@ TEST(DosRough, BreakOnceTheEndHasBegunIsLetPass) {
 // A 03h from standard input read as from a device in cooked mode: DOS
 // raises INT 23h before the program sees the byte, and that is the break
 // end, as the byte itself is on Unix.
-TEST(DosRough, BreakFromACookedDeviceIsTheBreakEnd) {
-  const auto log = RoughLog(dosbox::kCookedInputSession);
+TEST_P(DosRough, BreakFromACookedDeviceIsTheBreakEnd) {
+  const fs::path drive = Drive(kRoughRun);
+  const auto log = RoughLog(drive, kCookedInputSession);
   EXPECT_THAT(Only(log, kBreakRaised), SizeIs(1));
   EXPECT_THAT(Only(log, kBreakCameBack), SizeIs(0));
   ExpectNormalEnd(log);
-  const std::string dos = ReadBytes(Drive(dosbox::kRoughRun) /
-                                    (dosbox::kCookedInputSession + ".OUT"));
+  const std::string dos = ReadBytes(drive / (kCookedInputSession + ".OUT"));
   EXPECT_THAT(dos, ::testing::EndsWith("8]? *Break*"));
-  EXPECT_EQ(dos, RunUnix(dosbox::kCookedInput, "/bin/true"));
+  EXPECT_EQ(dos, RunUnix(kCookedInput, "/bin/true"));
 }
 
 // The deepest the stack went in any rough session (the menu, every choice,
 // both critical errors, the break ends, with ROUGH's own hooks on it too)
 // leaves at least 2 KB of the stack unused.
-TEST(DosRough, StackKeepsTwoKilobytesSpare) {
+TEST_P(DosRough, StackKeepsTwoKilobytesSpare) {
   const unsigned top = MapSymbol("__stack_top");
   const unsigned size = MapSymbol("__stack_bytes");
   ASSERT_GT(top, size) << "no stack in the link map";
-  const auto rough = std::find_if(
-      dosbox::Runs().begin(), dosbox::Runs().end(),
-      [](const dosbox::Run& r) { return r.name == dosbox::kRoughRun; });
-  ASSERT_NE(rough, dosbox::Runs().end());
+  const fs::path drive = Drive(kRoughRun);
   unsigned deepest = 0;
-  for (const dosbox::Session& session : rough->sessions) {
-    const auto reached = Only(RoughLog(session.name), kStackReached);
+  for (const Session& session : RoughRun().sessions) {
+    const auto reached = Only(RoughLog(drive, session.name), kStackReached);
     ASSERT_THAT(reached, SizeIs(1)) << session.name;
     ASSERT_LT(reached[0].value, top) << session.name;
     const unsigned depth = top - reached[0].value;
@@ -860,16 +785,132 @@ TEST(DosRough, StackKeepsTwoKilobytesSpare) {
 
 // On a standard keyboard 224 and 240 are characters: the answer holds both,
 // is no choice, and choice 1 runs.
-TEST(DosKeys, StandardKeyboardTypesTheEnhancedKeyboardsMarkers) {
-  const std::string run = dosbox::kStandardKeyboardRun;
-  EXPECT_THAT(CallsOf(run, "ALT"), ElementsAreArray(std::vector<std::string>{
-                                       "C:\\TG\\STANDIN.COM| TG.BAT"}));
-  const auto screens = ReadScreenCopies(Drive(run) / "ALT.CSC");
+TEST_P(DosKeys, StandardKeyboardTypesTheEnhancedKeyboardsMarkers) {
+  const fs::path drive = Drive(kStandardKeyboardRun);
+  EXPECT_THAT(CallsOf(drive, "ALT"), ElementsAreArray(std::vector<std::string>{
+                                         "C:\\TG\\STANDIN.COM| TG.BAT"}));
+  const auto screens = ReadScreenCopies(drive / "ALT.CSC");
   ASSERT_THAT(screens, SizeIs(1));
   const auto& cells = screens[0].screen.cells;
   EXPECT_EQ(cells[17 * 80 + 38].character, 0xE0);
   EXPECT_EQ(cells[17 * 80 + 39].character, 0xF0);
-  ExpectScriptRanOut(run, "ALT");
+  ExpectScriptRanOut(drive, "ALT");
 }
 
+// Twenty launches with break checking on from the boot: every one ran, and
+// the memory arenas after the menu are those before it, one for one.
+TEST_P(DosMemory, TwentyLaunchesLeaveTheMemoryAsTheyFoundIt) {
+  const fs::path drive = Drive(kBreakOnRun);
+  EXPECT_THAT(
+      CallsOf(drive, "TWENTY"),
+      ElementsAreArray(std::vector<std::string>(20, "C:\\TG\\TGDOOR.COM|")));
+  ExpectScriptRanOut(drive, "TWENTY");
+  const std::vector<Arena> before = ReadArenas(drive / "TWENTYB.ARN");
+  const std::vector<Arena> after = ReadArenas(drive / "TWENTYA.ARN");
+  ASSERT_GT(before.size(), 2u);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE("arena " + std::to_string(i));
+    EXPECT_EQ(after[i].segment, before[i].segment);
+    EXPECT_EQ(after[i].owner, before[i].owner);
+    EXPECT_EQ(after[i].size, before[i].size);
+  }
+}
+
+// A Ctrl+C typed as the key prompt's key. A DOS that checks for it (FreeDOS
+// with break checking on) raises INT 23h in the prompt's wait; the program
+// takes it there and ends as after any key, giving everything back (which
+// the test of every end sees).
+TEST_P(DosEnds, CtrlCAsTheKeyPromptsKeyEndsTheProgramAsAnyKey) {
+  const fs::path drive = Drive(kBreakOnRun);
+  const auto copies = MarkCopies(drive, "KEYC");
+  ASSERT_THAT(copies, SizeIs(2));
+  EXPECT_EQ(copies[1].rowText(23), "Hit any key to return to system");
+  ExpectScriptRanOut(drive, "KEYC");
+  const ScreenCopy end = DumpAfter(drive, "KEYC");
+  EXPECT_EQ(end.rowText(21).substr(0, 21), "Illegal function call");
+  EXPECT_EQ(end.rowText(23), "Hit any key to return to system");
+  EXPECT_EQ(end.cursor, (ScreenPosition{24, 1}));
+}
+
+using DosRealDos = MachineTest;
+
+// Ctrl+Break as the key prompt's key, its break flag set as the BIOS sets
+// it: at the end's last line end FreeDOS writes "^C" and a line end of its
+// own and raises INT 23h, which the program lets pass; the end gives back
+// every vector (which the test of every end sees).
+TEST_P(DosRealDos, CtrlBreakAsTheKeyPromptsKeyEndsTheProgramAsAnyKey) {
+  const fs::path drive = Drive(kRealDosRun);
+  const auto copies = MarkCopies(drive, "KEYBRK");
+  ASSERT_THAT(copies, SizeIs(2));
+  EXPECT_EQ(copies[1].rowText(23), "Hit any key to return to system");
+  ExpectScriptRanOut(drive, "KEYBRK");
+  const ScreenCopy end = DumpAfter(drive, "KEYBRK");
+  EXPECT_EQ(end.rowText(23), "Hit any key to return to system^C");
+  EXPECT_EQ(end.rowText(24), "");
+  EXPECT_EQ(end.cursor, (ScreenPosition{25, 1}));
+}
+
+using DosRealCriticalError = MachineTest;
+
+// COMSPEC on a floppy drive with no disk in it: DOS raises a critical error
+// inside the menu's own load-and-execute, on its own stack, and the
+// program's handler reports it from its table at the launch's call site,
+// then gives back every vector. What the drive answers is the emulated
+// PC's: Bochs's BIOS says not ready, which on a disk drive is "Disk not
+// ready"; qemu's answers so that FreeDOS reports a general failure (0Ch),
+// the table's last row, "Device I/O error".
+TEST_P(DosRealCriticalError, MenusOwnLoadFromAnEmptyDriveIsReported) {
+  const fs::path drive = Drive(kRealDosRun);
+  const auto copies = MarkCopies(drive, "NODISK");
+  ASSERT_THAT(copies, SizeIs(2));
+  const std::string message =
+      machine() == Machine::Bochs ? "Disk not ready" : "Device I/O error";
+  const ScreenCopy& waiting = copies[1];
+  EXPECT_EQ(waiting.rowText(19), " Executing TideGate 3.51....");
+  EXPECT_EQ(waiting.rowText(20), "");
+  EXPECT_EQ(waiting.rowText(21),
+            message + " in module TDWARDEN" + LaunchSiteOf("1"));
+  EXPECT_EQ(waiting.rowText(23), "Hit any key to return to system");
+  ExpectScriptRanOut(drive, "NODISK");
+  EXPECT_EQ(ReadBytes(drive / "NODISK.CTX"), "") << "nothing ran";
+  const auto before = ReadStates(drive / "NODISK.SYB");
+  const auto after = ReadStates(drive / "NODISK.SYA");
+  ASSERT_THAT(before, SizeIs(1));
+  EXPECT_EQ(after, before);
+}
+
+const auto kEveryMachine = ::testing::ValuesIn(kMachines);
+INSTANTIATE_TEST_SUITE_P(, DosRuns, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosHelpers, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosScreens, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosChoices, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosSystemState, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosEnds, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosCrossCheck, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosVersions, kEveryMachine, MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosMemory, kEveryMachine, MachineParamName);
+// Bochs's BIOS hands the standard read (INT 16h function 00h) an Alt+224
+// from the keypad (E0h with scan code 0) as 0000h, the Ctrl+Break key: the
+// answer never holds it there, and the menu ends with "*Break*".
+INSTANTIATE_TEST_SUITE_P(, DosKeys,
+                         ::testing::Values(Machine::Dosbox, Machine::Freedos),
+                         MachineParamName);
+// ROUGH stands in for DOSBox's DOS; a real DOS answers much of it itself.
+INSTANTIATE_TEST_SUITE_P(, DosRough, ::testing::Values(Machine::Dosbox),
+                         MachineParamName);
+// DOSBox has no drive B:, and takes one more key after Ctrl+Break.
+INSTANTIATE_TEST_SUITE_P(, DosRealDos,
+                         ::testing::Values(Machine::Freedos, Machine::Bochs),
+                         MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosRealCriticalError,
+                         ::testing::Values(Machine::Freedos, Machine::Bochs),
+                         MachineParamName);
+// Neither qemu nor Bochs emulates a monochrome adapter.
+INSTANTIATE_TEST_SUITE_P(, DosMonochrome, ::testing::Values(Machine::Dosbox),
+                         MachineParamName);
+INSTANTIATE_TEST_SUITE_P(, DosStrictCpu, ::testing::Values(Machine::Bochs),
+                         MachineParamName);
+
 }  // namespace
+}  // namespace dos_runs

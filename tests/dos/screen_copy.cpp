@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace dosbox {
+namespace dos_runs {
 
 namespace {
 constexpr std::size_t kCells = 80 * 25;
@@ -38,4 +38,4 @@ std::vector<ScreenCopy> ReadScreenCopies(const std::filesystem::path& file) {
   return copies;
 }
 
-}  // namespace dosbox
+}  // namespace dos_runs

@@ -11,7 +11,7 @@
 
 #include "support/fake_platform.h"
 
-namespace dosbox {
+namespace dos_runs {
 
 struct ScreenCopy {
   FakePlatform screen;
@@ -28,4 +28,4 @@ std::vector<ScreenCopy> ReadScreenCopies(const std::filesystem::path& file);
 // The file's bytes; empty when it is missing.
 std::string ReadBytes(const std::filesystem::path& file);
 
-}  // namespace dosbox
+}  // namespace dos_runs

@@ -597,7 +597,10 @@ TEST_F(Bridge, CheckReportsWhatEachLineRunsAndEveryMistake) {
             "   runs: tgnode --node 2\n"
             "   tgnode is ~H/bin/tgnode\n"
             "3  C:\\TG\\NITEAUDT.COM\n"
-            "   runs in DOSBox: ~H/drive/TG/niteaudt.com\n"
+            "   nothing: not in the file; ~H/drive/TG/niteaudt.com is there, "
+            "but ~H/drive/TG and ~H/drive/tg are all the one DOS name and "
+            "DOSBox sees only one of them, so it does not run: rename all but "
+            "one\n"
             "4  C:\\TG\\TGSYSTEM.EXE\n"
             "   nothing: not in the file; ~H/drive/TG/tgsystem.exe and "
             "~H/drive/tg/TGSYSTEM.EXE are all the one DOS name, so none of "
@@ -625,7 +628,7 @@ TEST_F(Bridge, CheckReportsWhatEachLineRunsAndEveryMistake) {
             "4: neither runs\n"
             "  line 8: expected \"DOS command line = Unix command line\"\n"
             "\n"
-            "4 of the menu's 8 command lines run something; 4 do not.\n");
+            "3 of the menu's 8 command lines run something; 5 do not.\n");
 
   // Mended, it ends with 0.
   std::string mended;
@@ -698,6 +701,36 @@ TEST_F(Bridge, ADriveFolderWithAPercentSignRunsNothingInDosbox) {
               HasSubstr(":1: DOSBox cannot mount a folder named with %"));
   EXPECT_FALSE(fs::exists(home_ / "other" / "OUT.TXT"));
   EXPECT_FALSE(fs::exists(home_ / "other%NOSUCH%" / "OUT.TXT"));
+  EXPECT_FALSE(fs::exists(home_ / "dosbox-arguments"));
+}
+
+// DOSBox takes \TG for one of TG/ and tg/ only, the first it meets: the
+// program in the other would not run, and DOSBox would still end with 0.
+TEST_F(Bridge, AProgramPastCaseTwinFoldersIsNamedAndNotRunInDosbox) {
+  const std::optional<std::string> dosbox = OnPath("dosbox");
+  ASSERT_TRUE(dosbox) << "dosbox is not installed";
+  WriteFile(home_ / "bin" / "dosbox",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                (home_ / "dosbox-arguments").string() +
+                "'\nexec timeout -k 5 60 " + *dosbox + " \"$@\"\n",
+            fs::perms::owner_all);
+  const fs::path drive = home_ / "drive";
+  WriteFile(drive / "TG" / "NITEAUDT.COM", kMarkerProgram);
+  WriteFile(drive / "tg" / "TGDOOR.COM", kMarkerProgram);
+  WriteFile(commands_, "C: = " + drive.string() + "\n");
+  PtyOptions options = this->options();
+  options.standardInput = "/dev/null";
+  for (const char* line : {"C:\\TG\\NITEAUDT.COM", "C:\\TG\\TGDOOR.COM"}) {
+    SCOPED_TRACE(line);
+    auto session = bridge({"-c", line}, options);
+    const ExitStatus status = session->waitForExit();
+    EXPECT_EQ(status.code, 127) << Describe(status);
+    EXPECT_THAT(session->output(),
+                HasSubstr(drive.string() + "/TG and " + drive.string() +
+                          "/tg are all the one DOS name and DOSBox sees only "
+                          "one of them"));
+  }
+  EXPECT_FALSE(fs::exists(drive / "OUT.TXT"));
   EXPECT_FALSE(fs::exists(home_ / "dosbox-arguments"));
 }
 
@@ -828,6 +861,36 @@ TEST_F(Bridge, AFailedRunIsShownWithItsStatusUntilEnter) {
   EXPECT_THAT(session_->output().substr(before),
               Not(HasSubstr("tdwarden-comspec")));
   quit();
+}
+
+// With the menu's errors kept in a file, the note and the pause still come
+// on the terminal the wait is on; before, the bridge waited there without a
+// word.
+TEST_F(Bridge, TheNoteIsOnTheTerminalWhenStandardErrorIsAFile) {
+  writeScript("node2", "exit 3\n");
+  WriteFile(commands_, "C:\\TG\\TGNODE.EXE = node2\n");
+  const fs::path errors = home_ / "errors";
+  PtyOptions options = this->options();
+  options.standardError = errors.string();
+  struct Case {
+    const char* line;
+    const char* note;
+    int status;
+  };
+  for (const Case& c :
+       {Case{"C:\\TG\\TGNODE.EXE",
+             "\"C:\\TG\\TGNODE.EXE\" ran \"node2\", which ended with status 3.",
+             3},
+        Case{"C:\\TG\\TGDOOR.COM", "nothing runs \"C:\\TG\\TGDOOR.COM\".",
+             127}}) {
+    SCOPED_TRACE(c.line);
+    auto session = bridge({"-c", c.line}, options);
+    EXPECT_TRUE(session->waitForOutput("Press Enter to go back."))
+        << session->output();
+    EXPECT_THAT(session->output(), HasSubstr(c.note));
+    session->send("\r");
+    EXPECT_EQ(session->waitForExit().code, c.status);
+  }
 }
 
 // Ctrl+C or Ctrl+\ is how a person leaves a program such as tail -f: the

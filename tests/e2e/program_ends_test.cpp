@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <vterm.h>
 
 #include <regex>
 #include <string>
@@ -35,6 +36,19 @@ class ProgramAtTheMenu : public ::testing::Test {
   termios before{};
 };
 
+// The cursor shape the program last sent: once it has given the terminal
+// back, xterm-256color's own (its Se, a steady block), not the menu's
+// underline nor the generic CSI 0 SP q.
+std::string LastCursorShape(const std::string& output) {
+  static const std::regex shape("\x1b\\[[0-9] q");
+  std::string last;
+  for (auto found = std::sregex_iterator(output.begin(), output.end(), shape);
+       found != std::sregex_iterator(); ++found) {
+    last = found->str();
+  }
+  return last;
+}
+
 class EndingSignalAtTheMenu : public ProgramAtTheMenu,
                               public ::testing::WithParamInterface<int> {};
 
@@ -48,6 +62,7 @@ TEST_P(EndingSignalAtTheMenu, GivesTheTerminalBackAndEndsByThatSignal) {
   EXPECT_EQ(status.signal, GetParam());
   EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
   EXPECT_TRUE(pty.screen().cursorVisible());
+  EXPECT_EQ(LastCursorShape(pty.output()), "\x1b[2 q");
   EXPECT_EQ(pty.screen().rowText(4), kMenuTitle) << "the screen stays";
 }
 
@@ -74,6 +89,7 @@ TEST_F(ProgramAtTheMenu, StopGivesTheTerminalBackAndContinueRepaintsExactly) {
   EXPECT_EQ(stopped.signal, SIGTSTP);
   EXPECT_TRUE(SameSettings(pty.terminalSettings(), before));
   EXPECT_TRUE(pty.screen().cursorVisible());
+  EXPECT_EQ(LastCursorShape(pty.output()), "\x1b[2 q");
 
   // Meanwhile the shell has used the screen.
   pty.screen().feed("\x1b[0m\x1b[H\x1b[2J$ fg");
@@ -83,6 +99,8 @@ TEST_F(ProgramAtTheMenu, StopGivesTheTerminalBackAndContinueRepaintsExactly) {
            pty.screen().cursorRow() == 18 && pty.screen().cursorColumn() == 40;
   })) << ScreenText(pty.screen());
   EXPECT_FALSE(SameSettings(pty.terminalSettings(), before));
+  EXPECT_EQ(pty.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE)
+      << "the answer line's own shape again";
 
   // The line goes on where it was: 1, then 8 over the 2.
   pty.send("8\x1b[D\x1b[D\x1b[3~\r");

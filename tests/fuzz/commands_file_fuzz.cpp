@@ -138,6 +138,8 @@ void CheckLookup(const Commands& commands, std::string_view dosLine) {
   if (const DriveMiss* miss = std::get_if<DriveMiss>(&found)) {
     FUZZ_CHECK(!HasControlByte(DescribeMiss(*miss)));
     FUZZ_CHECK(miss->twins.size() != 1);
+    FUZZ_CHECK(miss->twinsOnTheWay.size() != 1);
+    FUZZ_CHECK(miss->foundPastTwins.empty() == miss->twinsOnTheWay.empty());
     FUZZ_CHECK(!miss->drive || !miss->folders.empty());
     return;
   }

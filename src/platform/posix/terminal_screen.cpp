@@ -206,6 +206,7 @@ void TerminalScreen::forgetAll() {
 void TerminalScreen::resize(ScreenSize size) {
   cells_.resize(size, margin_);
   scrolls_.clear();
+  markAllDirty();
   if (size == display_) return;  // the terminal has it already
   display_ = size;
   shown_ = RowGrid<Shown>(size, Shown{});

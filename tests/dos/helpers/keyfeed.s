@@ -14,16 +14,25 @@
 # high, character low) or FFFFh, a mark. The keys up to a mark are typed
 # ahead together. A mark holds the rest back until the program waits for a
 # key with nothing typed (a read, or a second look at the empty buffer), then
-# copies the screen. A program that still asks once the script has run out
+# copies the screen; the keys ahead of the first mark are typed at the
+# first wait. A program that still asks once the script has run out
 # gets Ctrl+C, counted, so a script that is too short ends the program
 # instead of leaving it waiting for ever. Ctrl+Break (0000h) also sets the
 # BIOS break flag (0040:0071h bit 7), as the keyboard BIOS does for it.
+#
+# A look is a wait only when it comes again and again: a DOS that checks
+# for Ctrl+C (FreeDOS with break checking on) looks at the keyboard once or
+# twice inside many of its calls, whoever runs. So the copy also counts the
+# DOS calls begun (an INT 21h hook), and only LOOKS_IN_A_WAIT looks in a row
+# with no DOS call begun between them count as a wait: a program's own
+# polling loop, or DOS's wait for a key inside one call.
         .code16
         .include "screen_copy.inc"
         .equ MARK, 0xFFFF
         .equ MAX_WORDS, 512
         .equ MAX_COPIES, 12
         .equ CTRL_C, 0x2E03
+        .equ LOOKS_IN_A_WAIT, 4
         .equ ASK_RESIDENT, 0xE7E7
         .equ RESIDENT_HERE, 0x7E7E
         .text
@@ -32,13 +41,19 @@ _start:
         jmp main
 
 old16:      .word 0, 0
-looks:      .word 0                 # looks at an empty buffer at a mark
+old21:      .word 0, 0
+dos_calls:  .word 0                 # DOS calls begun
+looked_in:  .word 0                 # dos_calls at the last look
+looks:      .word 0                 # looks in a row at an empty buffer
 words_used: .word 0
 words:      .word 0
 copies:     .word 0
 made_up:    .word 0
 breaks:     .fill MAX_COPIES, 1, 0xFF
         .equ STATUS_SIZE, . - words_used
+
+dos:    incw %cs:dos_calls
+        ljmpw *%cs:old21
 
 keyboard:
         cmpw $ASK_RESIDENT, %ax
@@ -86,19 +101,22 @@ feed:
 next:   movw words_used, %bx
         cmpw words, %bx
         jb 1f
+        call waits
+        jc waiting
         incw made_up
         movw $CTRL_C, %cx
         call type_key
         ret
 1:      shlw $1, %bx
         cmpw $MARK, script(%bx)
-        jne type_group
-        testw %bp, %bp
-        jnz 2f
-        incw looks
-        cmpw $2, looks
-        jb waiting
-2:      movw $0, looks
+        je 4f
+        testw %bx, %bx              # the keys ahead of the first mark wait
+        jnz type_group              # for the first wait too: DOS may look
+        call waits                  # before the program has started
+        jc waiting
+        jmp type_group
+4:      call waits
+        jc waiting
         incw words_used
         movw copies, %ax
         cmpw $MAX_COPIES, %ax
@@ -130,6 +148,25 @@ type_group:
         jmp type_group
 done:   movw $0, looks
 waiting:
+        ret
+
+# Whether the program waits for a key: carry clear for a read, or for a
+# look that makes LOOKS_IN_A_WAIT in a row within one DOS call or outside
+# DOS; carry set when it does not (yet). Changes AX.
+waits:  testw %bp, %bp
+        jnz 2f
+        movw dos_calls, %ax
+        cmpw looked_in, %ax
+        je 1f
+        movw %ax, looked_in         # a DOS call began since the last look
+        movw $0, looks
+1:      incw looks
+        cmpw $LOOKS_IN_A_WAIT, looks
+        jae 2f
+        stc
+        ret
+2:      movw $0, looks
+        clc
         ret
 
 # Types the key CX into the BIOS buffer; AL is 0 when it went in.
@@ -181,6 +218,10 @@ main:
         int $0x21
         movw %bx, old16
         movw %es, old16 + 2
+        movw $0x3521, %ax
+        int $0x21
+        movw %bx, old21
+        movw %es, old21 + 2
         pushw %cs
         popw %es
         movw $1, staying
@@ -215,6 +256,9 @@ main:
         je ok
         movw $0x2516, %ax
         movw $keyboard, %dx
+        int $0x21
+        movw $0x2521, %ax
+        movw $dos, %dx
         int $0x21
         movw $resident_end + 15, %dx
         shrw $4, %dx
