@@ -48,7 +48,6 @@ _start:
 old16:      .word 0, 0
 old21:      .word 0, 0
 old24:      .word 0, 0
-own_cs:     .word 0
 menu_cs:    .word 0
 menu_sp:    .word 0
 running:    .word 0
@@ -94,7 +93,9 @@ log_pair:
 
 # ZF set when the call on the stack (its CS at 4(%bp) after the caller's
 # push %bp) comes from the menu's code. Learns the menu's segment from the
-# first call that is not ROUGH's own once the menu runs. Keeps AX.
+# first call, once the menu runs, made from code whose memory block bears
+# its name (a real DOS makes calls of its own first, while it loads it).
+# Keeps AX.
 from_menu:
         pushw %ax
         movw 4(%bp), %ax
@@ -102,8 +103,15 @@ from_menu:
         je 2f
         cmpw $0, %cs:menu_cs
         jne 1f
-        cmpw %cs:own_cs, %ax
-        je 2f
+        pushw %ds
+        decw %ax
+        movw %ax, %ds
+        cmpl $0x41574454, 8         # "TDWA"
+        jne 3f
+        cmpl $0x4E454452, 12        # "RDEN"
+3:      popw %ds
+        movw 4(%bp), %ax
+        jne 2f
         movw %ax, %cs:menu_cs
         pushw %bp                   # the menu's stack at its first call
         addw $8, %bp
@@ -323,7 +331,6 @@ own24:
         iretw
 
 main:
-        movw %cs, own_cs
         cli
         movw $stack_top, %sp
         sti
