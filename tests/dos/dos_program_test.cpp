@@ -277,6 +277,16 @@ TEST_P(DosChoices, InterpreterGetsSlashCAndTheCommandLineInItsTail) {
   ExpectScriptRanOut(drive, "SHELL");
 }
 
+// Without a COMSPEC entry the interpreter is \COMMAND.COM of the current
+// drive (C:, where a stand-in records its call).
+TEST_P(DosChoices, WithoutComspecTheCurrentDrivesCommandComRuns) {
+  const fs::path drive = Drive(kKeyboardRun);
+  EXPECT_THAT(CallsOf(drive, "NOSPEC"),
+              ElementsAreArray(std::vector<std::string>{
+                  "C:\\COMMAND.COM|/C C:\\TG\\TGNODE.EXE"}));
+  ExpectScriptRanOut(drive, "NOSPEC");
+}
+
 // The location the Unix program reports for a failed launch of `answer`'s
 // first command line: the call site both programs name.
 std::string LaunchSiteOf(const std::string& answer) {

@@ -35,9 +35,14 @@ Run KeyboardRun() {
                  Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
                  {"BLOCKS", "TDWARDEN"}};
   blocks.interpreter = "C:\\BLOCKS.COM";
+  // No COMSPEC at all: the current drive's \COMMAND.COM, a stand-in here.
+  Session noComspec{"NOSPEC",
+                    Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+                    {"TDWARDEN"}};
+  noComspec.interpreter = "";
   return {kKeyboardRun,
           {},
-          {},
+          {{"COMMAND.COM", "STANDIN.COM"}},
           {
               {"MENU", menu, {"TDWARDEN", "SCRDUMP MENU.SCR"}},
               // Ctrl+C while typing; the x typed ahead of the key prompt must
@@ -53,6 +58,7 @@ Run KeyboardRun() {
               shell,
               missing,
               blocks,
+              noComspec,
               // Ctrl+Break typed with an answer, standard output to a file.
               {"OBREAK",
                Keys{kMark} + Answer("2") + Keys{"Ctrl+Break"},
