@@ -781,12 +781,11 @@ std::vector<std::uint16_t> KeyPromptCalls(const std::vector<LogEntry>& log) {
   return wait;
 }
 
-TEST_P(DosRoughBreak, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
-  const fs::path drive = Drive(kRoughBreakRun);
-  EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RBREAK")),
+// On every machine: the menu's own critical error ends with the key
+// prompt's calls, and no session asks DOS for input with echo or break test.
+TEST_P(DosRough, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
+  EXPECT_THAT(KeyPromptCalls(RoughLog(Drive(kRoughRun), "RDISK")),
               ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07}));
-  EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RCBRK")),
-              ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07, 0x0700}));
   for (const dos_runs::Run* run : RoughRuns(machine()))
     for (const Session& session : run->sessions)
       for (const LogEntry& e :
@@ -795,6 +794,16 @@ TEST_P(DosRoughBreak, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
         EXPECT_TRUE(function != 0x01 && function != 0x08 && function != 0x0A)
             << session.name << " asked for function " << function;
       }
+}
+
+// After the break key, and after a key that gives no character, whose scan
+// code 07h then takes.
+TEST_P(DosRoughBreak, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
+  const fs::path drive = Drive(kRoughBreakRun);
+  EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RBREAK")),
+              ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07}));
+  EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RCBRK")),
+              ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07, 0x0700}));
 }
 
 // Ctrl+Break read at the menu leaves no break flag behind for DOS to act
