@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "comspec/dosbox_run.h"
 #include "comspec/drive_program.h"
 #include "comspec/line_run.h"
+#include "comspec/plain_write.h"
 #include "comspec/terminal_note.h"
 #include "comspec/trusted_file.h"
 #include "comspec/visible_text.h"
@@ -180,17 +180,17 @@ int RunOnDrive(const std::string& line, const CommandsLocation& location,
   const std::string drive = std::string(1, program.drive.letter) + ":";
   if (!HaveDisplay(Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
                    Variable("SDL_VIDEODRIVER")))
-    return Fail("\"" + Visible(line) + "\" is a DOS program on drive " +
-                    drive + ", which needs a display here (DISPLAY, " +
+    return Fail("\"" + Visible(line) + "\" is a DOS program on drive " + drive +
+                    ", which needs a display here (DISPLAY, " +
                     "WAYLAND_DISPLAY or SDL_VIDEODRIVER); to run something " +
                     "else, map the line in " + Visible(location.path) +
                     " as \"" + Visible(line) + " = your command\".\n",
                 kCannotRun);
   const std::optional<std::string> dosbox = FindOnPath("dosbox");
   if (!dosbox)
-    return Unrunnable(line, location, commands,
-                      "it is on drive " + drive +
-                          " but DOSBox is not installed");
+    return Unrunnable(
+        line, location, commands,
+        "it is on drive " + drive + " but DOSBox is not installed");
   std::variant<std::optional<std::string>, int> sysop = SysopDosboxSettings();
   if (const int* status = std::get_if<int>(&sysop)) return *status;
   return RunInDosbox(line, *dosbox, program,
@@ -233,7 +233,8 @@ std::optional<Commands> SystemCommands() {
   std::variant<std::string, Refusal> text = ReadTrustedFile(path);
   if (const Refusal* refusal = std::get_if<Refusal>(&text)) {
     if (!refusal->missing)
-      std::cerr << kName << ": not copied: " << refusal->message;
+      WriteText(STDERR_FILENO,
+                std::string(kName) + ": not copied: " + refusal->message);
     return std::nullopt;
   }
   return ParseCommands(std::get<std::string>(text), FolderContextOf(path));
@@ -242,25 +243,27 @@ std::optional<Commands> SystemCommands() {
 int Init() {
   const std::optional<std::string> path = UserCommandsPath(Variable);
   if (!path) {
-    std::cerr << kName
-              << ": TDWARDEN_COMMANDS, XDG_CONFIG_HOME and HOME are unset; "
-                 "no place for the commands file\n";
+    WriteText(STDERR_FILENO,
+              std::string(kName) +
+                  ": TDWARDEN_COMMANDS, XDG_CONFIG_HOME and HOME are unset; "
+                  "no place for the commands file\n");
     return kBadFile;
   }
   const std::optional<Commands> system = SystemCommands();
   const Created created = CreateTrustedFile(
       *path, InitialCommandsText(system ? &*system : nullptr, kSystemCommands));
   if (!created.done) {
-    std::cerr << kName << ": " << created.message;
+    WriteText(STDERR_FILENO, std::string(kName) + ": " + created.message);
     return 1;
   }
-  std::cout << "wrote " << Visible(*path);
-  if (system) std::cout << ", with the mappings of " << kSystemCommands;
-  std::cout << "\n";
+  std::string said = "wrote " + Visible(*path);
+  if (system) said += ", with the mappings of " + std::string(kSystemCommands);
+  said += "\n";
   const CommandsLocation location = LocateCommands(Variable, Exists);
   for (const std::string& hidden : location.hidden)
-    std::cout << "it hides " << Visible(hidden)
-              << ": only the first commands file found is read\n";
+    said += "it hides " + Visible(hidden) +
+            ": only the first commands file found is read\n";
+  WriteText(STDOUT_FILENO, said);
   return 0;
 }
 
@@ -287,16 +290,28 @@ int Check() {
       [](const std::string& program) {
         return Is(program, S_IFREG) && access(program.c_str(), X_OK) == 0;
       },
-      [](const std::string& folder) { return Is(folder, S_IFDIR); },
-      Variable,
+      [](const std::string& folder) { return Is(folder, S_IFDIR); }, Variable,
       HaveDisplay(Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"),
                   Variable("SDL_VIDEODRIVER"))};
   const CheckReport report = CheckCommands(file, probes);
-  std::cout << report.text;
+  WriteText(STDOUT_FILENO, report.text);
   return report.everyLineRuns ? 0 : 1;
 }
 
 }  // namespace
+
+// What an uncaught exception (memory run out, or a fault of the bridge's
+// own) does: a line that says so, and the end by SIGABRT. The runtime's own
+// handler would name the exception's demangled type, and linking it links
+// the whole demangler into the bridge, resident while it waits for every
+// command. Nothing is allocated here: memory may be what ran out.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  comspec::WriteText(STDERR_FILENO,
+                     "tdwarden-comspec: stopped by an internal error\n");
+  abort();
+}
+}  // namespace __gnu_cxx
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -305,13 +320,15 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && args[0] == "--init") return Init();
   if (args.size() == 1 && args[0] == "--check") return Check();
   if (args.size() == 1 && args[0] == "--help") {
-    std::cout << kHelp;
+    WriteText(STDOUT_FILENO, kHelp);
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << kName << " 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n";
+    WriteText(STDOUT_FILENO, std::string(kName) +
+                                 " 1.0\nbuild " TIDEWARDEN_BUILD_VERSION "\n");
     return 0;
   }
-  std::cerr << kName << ": unknown arguments; see " << kName << " --help\n";
+  WriteText(STDERR_FILENO, std::string(kName) + ": unknown arguments; see " +
+                               std::string(kName) + " --help\n");
   return kBadFile;
 }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-#include <iostream>
+#include <string>
+
+#include "comspec/plain_write.h"
 
 namespace comspec {
 
@@ -11,24 +13,24 @@ namespace {
 // Standard error, unless only standard output is the terminal: a sysop who
 // keeps the menu's errors in a file would otherwise wait on a note that is
 // never shown.
-std::ostream& NoteStream() {
-  if (isatty(STDERR_FILENO) || !isatty(STDOUT_FILENO)) return std::cerr;
-  return std::cout;
+int NoteDescriptor() {
+  if (isatty(STDERR_FILENO) || !isatty(STDOUT_FILENO)) return STDERR_FILENO;
+  return STDOUT_FILENO;
 }
 
 }  // namespace
 
 void Say(std::string_view text) {
-  NoteStream() << "tdwarden-comspec: " << text << std::flush;
+  WriteText(NoteDescriptor(), "tdwarden-comspec: " + std::string(text));
 }
 
 void WaitForEnter() {
   if (!isatty(STDIN_FILENO)) return;
-  NoteStream() << "Press Enter to go back." << std::flush;
+  WriteText(NoteDescriptor(), "Press Enter to go back.");
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
   }
-  NoteStream() << "\n" << std::flush;
+  WriteText(NoteDescriptor(), "\n");
 }
 
 }  // namespace comspec

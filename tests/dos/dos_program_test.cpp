@@ -73,6 +73,7 @@ using DosMonochrome = MachineTest;
 using DosStrictCpu = MachineTest;
 using DosMemory = MachineTest;
 using DosRough = MachineTest;
+using DosRoughBreak = MachineTest;
 using DosKeys = MachineTest;
 
 TEST_P(DosRuns, EveryRunReachedTheEndOfItsBatchFile) {
@@ -276,6 +277,16 @@ TEST_P(DosChoices, InterpreterGetsSlashCAndTheCommandLineInItsTail) {
   ExpectScriptRanOut(drive, "SHELL");
 }
 
+// Without a COMSPEC entry the interpreter is \COMMAND.COM of the current
+// drive (C:, where a stand-in records its call).
+TEST_P(DosChoices, WithoutComspecTheCurrentDrivesCommandComRuns) {
+  const fs::path drive = Drive(kKeyboardRun);
+  EXPECT_THAT(CallsOf(drive, "NOSPEC"),
+              ElementsAreArray(std::vector<std::string>{
+                  "C:\\COMMAND.COM|/C C:\\TG\\TGNODE.EXE"}));
+  ExpectScriptRanOut(drive, "NOSPEC");
+}
+
 // The location the Unix program reports for a failed launch of `answer`'s
 // first command line: the call site both programs name.
 std::string LaunchSiteOf(const std::string& answer) {
@@ -380,6 +391,28 @@ TEST_P(DosEnds, BreakKeyWritesBreakBehindTheTextAndWaitsForAFreshKey) {
     EXPECT_EQ(end.rowText(19), "Hit any key to return to system");
     EXPECT_EQ(end.cursor, (ScreenPosition{20, 1}));
   }
+}
+
+// Ctrl+Break typed with the answer while standard output goes to a file.
+// FreeDOS, with break checking on (the child's, lent from the launch's first
+// steps on), acts on the BIOS break flag in the launch's own calls, before
+// the interpreter starts: that is the program's break end, which gives back
+// everything (the test of every end sees it), not the end of the program by
+// its parent's break handler. DOSBox leaves the key to the next prompt.
+TEST_P(DosEnds, BreakKeyThatDosMeetsInALaunchIsTheBreakEnd) {
+  const fs::path drive = Drive(kKeyboardRun);
+  const std::string output = ReadBytes(drive / "OBREAK.OUT");
+  if (machine() == Machine::Dosbox) {
+    EXPECT_THAT(
+        CallsOf(drive, "OBREAK"),
+        ElementsAreArray(std::vector<std::string>{"C:\\TG\\TGNODE.EXE|"}));
+    EXPECT_THAT(output, ::testing::EndsWith("8]? *Break*"));
+  } else {
+    EXPECT_EQ(ReadBytes(drive / "OBREAK.CTX"), "") << "nothing ran";
+    EXPECT_THAT(output, ::testing::EndsWith(
+                            "? 2\r\n Executing TG-Node....\r\n*Break*"));
+  }
+  ExpectScriptRanOut(drive, "OBREAK");
 }
 
 std::string UnixOutputFor(const RedirectedCase& c) {
@@ -512,13 +545,21 @@ TEST_P(DosStrictCpu, NoRunRaisedACpuException) {
   }
 }
 
-// The rough run as laid out.
-const dos_runs::Run& RoughRun() {
+// A run as laid out.
+const dos_runs::Run& RunNamed(const std::string& name) {
   for (const dos_runs::Run& run : Runs())
-    if (run.name == kRoughRun) return run;
+    if (run.name == name) return run;
   static const dos_runs::Run none;
-  ADD_FAILURE() << "no rough run";
+  ADD_FAILURE() << "no run " << name;
   return none;
+}
+
+// The runs under ROUGH that the machine runs.
+std::vector<const dos_runs::Run*> RoughRuns(Machine machine) {
+  std::vector<const dos_runs::Run*> runs;
+  for (const std::string& name : {kRoughRun, kRoughBreakRun})
+    if (RunsOn(RunNamed(name), machine)) runs.push_back(&RunNamed(name));
+  return runs;
 }
 
 // Every mark of the menu's sessions, at the menu and at the key prompt,
@@ -568,6 +609,41 @@ TEST_P(DosMemory, ChildIsGivenAllButTheParagraphsTheProgramNeeds) {
   EXPECT_GE(child.own + own + environmentAllowance, free);
   EXPECT_LT(child.own, free - own);
   ExpectScriptRanOut(Drive(kKeyboardRun), "BLOCK");
+}
+
+// Every session that ends the program through 4Ch, on every machine, left at
+// least 2 KB of its stack unused: the program's own calls, and what the
+// BIOS, DOS and the interrupts ran on its stack (on FreeDOS and Bochs a real
+// BIOS, and the critical error of a drive with no disk).
+TEST_P(DosMemory, StackKeepsTwoKilobytesSpareInEverySession) {
+  const unsigned top = MapSymbol("__stack_top");
+  const unsigned size = MapSymbol("__stack_bytes");
+  ASSERT_GT(top, size) << "no stack in the link map";
+  unsigned deepest = 0;
+  int measured = 0;
+  for (const dos_runs::Run& run : Runs()) {
+    // ROUGH's own end stands between (its sessions are measured by it).
+    if (run.name == kToolRun || run.name == kRoughRun ||
+        run.name == kRoughBreakRun || !RunsOn(run, machine()))
+      continue;
+    for (const Session& session : run.sessions) {
+      // DOS 1 ends the program through INT 20h.
+      if (!session.keys || (session.version && session.version->major < 2))
+        continue;
+      SCOPED_TRACE(run.name + "/" + session.name);
+      const unsigned lowest =
+          StatusOf(Drive(run.name), session.name).stackLowest;
+      ASSERT_NE(lowest, 0u) << "no end of the program seen";
+      ASSERT_LT(lowest, top);
+      const unsigned depth = top - lowest;
+      std::printf("%s/%s: %u bytes of the stack's %u\n", run.name.c_str(),
+                  session.name.c_str(), depth, size);
+      deepest = std::max(deepest, depth);
+      ++measured;
+    }
+  }
+  EXPECT_GT(measured, 10);
+  EXPECT_LE(deepest + 2048, size) << "the deepest: " << deepest;
 }
 
 // ---------------------------------------------------------------------------
@@ -705,25 +781,35 @@ std::vector<std::uint16_t> KeyPromptCalls(const std::vector<LogEntry>& log) {
   return wait;
 }
 
+// On every machine: the menu's own critical error ends with the key
+// prompt's calls, and no session asks DOS for input with echo or break test.
 TEST_P(DosRough, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
-  const fs::path drive = Drive(kRoughRun);
+  EXPECT_THAT(KeyPromptCalls(RoughLog(Drive(kRoughRun), "RDISK")),
+              ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07}));
+  for (const dos_runs::Run* run : RoughRuns(machine()))
+    for (const Session& session : run->sessions)
+      for (const LogEntry& e :
+           Only(RoughLog(Drive(run->name), session.name), kDosCall)) {
+        const int function = e.value >> 8;
+        EXPECT_TRUE(function != 0x01 && function != 0x08 && function != 0x0A)
+            << session.name << " asked for function " << function;
+      }
+}
+
+// After the break key, and after a key that gives no character, whose scan
+// code 07h then takes.
+TEST_P(DosRoughBreak, KeyPromptWaitsThroughDosWithoutEchoOrBreakTest) {
+  const fs::path drive = Drive(kRoughBreakRun);
   EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RBREAK")),
               ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07}));
   EXPECT_THAT(KeyPromptCalls(RoughLog(drive, "RCBRK")),
               ElementsAreArray<std::uint16_t>({0x0C00, 0x0C07, 0x0700}));
-  for (const Session& session : RoughRun().sessions) {
-    for (const LogEntry& e : Only(RoughLog(drive, session.name), kDosCall)) {
-      const int function = e.value >> 8;
-      EXPECT_TRUE(function != 0x01 && function != 0x08 && function != 0x0A)
-          << session.name << " asked for function " << function;
-    }
-  }
 }
 
 // Ctrl+Break read at the menu leaves no break flag behind for DOS to act
 // on at the key prompt.
-TEST_P(DosRough, BreakKeyReadAtTheMenuLeavesNoBreakFlag) {
-  const fs::path drive = Drive(kRoughRun);
+TEST_P(DosRoughBreak, BreakKeyReadAtTheMenuLeavesNoBreakFlag) {
+  const fs::path drive = Drive(kRoughBreakRun);
   const auto log = RoughLog(drive, "RCBRK");
   EXPECT_THAT(Only(log, kBreakRaised), SizeIs(0));
   ExpectNormalEnd(log);
@@ -736,8 +822,8 @@ TEST_P(DosRough, BreakKeyReadAtTheMenuLeavesNoBreakFlag) {
 
 // INT 23h once the end has begun comes straight back: DOS goes on with
 // the end's own output, and the end gives back everything.
-TEST_P(DosRough, BreakOnceTheEndHasBegunIsLetPass) {
-  const fs::path drive = Drive(kRoughRun);
+TEST_P(DosRoughBreak, BreakOnceTheEndHasBegunIsLetPass) {
+  const fs::path drive = Drive(kRoughBreakRun);
   const auto log = RoughLog(drive, "RANYBK");
   EXPECT_THAT(Only(log, kBreakRaised), SizeIs(1));
   EXPECT_THAT(Only(log, kBreakCameBack), SizeIs(1));
@@ -751,8 +837,8 @@ TEST_P(DosRough, BreakOnceTheEndHasBegunIsLetPass) {
 // A 03h from standard input read as from a device in cooked mode: DOS
 // raises INT 23h before the program sees the byte, and that is the break
 // end, as the byte itself is on Unix.
-TEST_P(DosRough, BreakFromACookedDeviceIsTheBreakEnd) {
-  const fs::path drive = Drive(kRoughRun);
+TEST_P(DosRoughBreak, BreakFromACookedDeviceIsTheBreakEnd) {
+  const fs::path drive = Drive(kRoughBreakRun);
   const auto log = RoughLog(drive, kCookedInputSession);
   EXPECT_THAT(Only(log, kBreakRaised), SizeIs(1));
   EXPECT_THAT(Only(log, kBreakCameBack), SizeIs(0));
@@ -769,16 +855,18 @@ TEST_P(DosRough, StackKeepsTwoKilobytesSpare) {
   const unsigned top = MapSymbol("__stack_top");
   const unsigned size = MapSymbol("__stack_bytes");
   ASSERT_GT(top, size) << "no stack in the link map";
-  const fs::path drive = Drive(kRoughRun);
   unsigned deepest = 0;
-  for (const Session& session : RoughRun().sessions) {
-    const auto reached = Only(RoughLog(drive, session.name), kStackReached);
-    ASSERT_THAT(reached, SizeIs(1)) << session.name;
-    ASSERT_LT(reached[0].value, top) << session.name;
-    const unsigned depth = top - reached[0].value;
-    std::printf("%s: %u bytes of the stack's %u\n", session.name.c_str(), depth,
-                size);
-    deepest = std::max(deepest, depth);
+  for (const dos_runs::Run* run : RoughRuns(machine())) {
+    for (const Session& session : run->sessions) {
+      const auto reached =
+          Only(RoughLog(Drive(run->name), session.name), kStackReached);
+      ASSERT_THAT(reached, SizeIs(1)) << session.name;
+      ASSERT_LT(reached[0].value, top) << session.name;
+      const unsigned depth = top - reached[0].value;
+      std::printf("%s: %u bytes of the stack's %u\n", session.name.c_str(),
+                  depth, size);
+      deepest = std::max(deepest, depth);
+    }
   }
   EXPECT_LE(deepest + 2048, size);
 }
@@ -896,8 +984,10 @@ INSTANTIATE_TEST_SUITE_P(, DosMemory, kEveryMachine, MachineParamName);
 INSTANTIATE_TEST_SUITE_P(, DosKeys,
                          ::testing::Values(Machine::Dosbox, Machine::Freedos),
                          MachineParamName);
-// ROUGH stands in for DOSBox's DOS; a real DOS answers much of it itself.
-INSTANTIATE_TEST_SUITE_P(, DosRough, ::testing::Values(Machine::Dosbox),
+INSTANTIATE_TEST_SUITE_P(, DosRough, kEveryMachine, MachineParamName);
+// The break under ROUGH stands in for DOSBox's DOS: FreeDOS acts on the
+// break flag itself.
+INSTANTIATE_TEST_SUITE_P(, DosRoughBreak, ::testing::Values(Machine::Dosbox),
                          MachineParamName);
 // DOSBox has no drive B:, and takes one more key after Ctrl+Break.
 INSTANTIATE_TEST_SUITE_P(, DosRealDos,

@@ -30,14 +30,15 @@ KeyScriptStatus StatusOf(const fs::path& drive, const std::string& session) {
   constexpr int kMarksWithBreakChecking = 12;
   const std::string bytes = ReadBytes(drive / (session + ".KST"));
   KeyScriptStatus status;
-  if (bytes.size() != 8 + kMarksWithBreakChecking) return status;
+  if (bytes.size() != 8 + kMarksWithBreakChecking + 2) return status;
   auto word = [&](int i) {
     return static_cast<std::uint8_t>(bytes[2 * i]) |
            static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8;
   };
-  status = {word(0), word(1), word(2), word(3), {}};
+  status = {word(0), word(1), word(2), word(3), {}, 0};
   for (int i = 0; i < std::min(status.copies, kMarksWithBreakChecking); ++i)
     status.breakChecking.push_back(static_cast<std::uint8_t>(bytes[8 + i]));
+  status.stackLowest = static_cast<unsigned>(word(10));
   return status;
 }
 

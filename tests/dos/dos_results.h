@@ -33,11 +33,14 @@ inline void PrintTo(Machine machine, std::ostream* out) {
   *out << NameOf(machine);
 }
 
-// What a session's key script did, as KEYFEED /W wrote it: its counts, and
-// DOS break checking at each of the first twelve marks.
+// What a session's key script did, as KEYFEED /W wrote it: its counts, DOS
+// break checking at each of the first twelve marks, and the lowest offset
+// of the program's stack written by the time it ended (0: it did not end by
+// 4Ch).
 struct KeyScriptStatus {
   int wordsUsed = -1, words = -1, copies = -1, madeUp = -1;
   std::vector<int> breakChecking;
+  unsigned stackLowest = 0;
 };
 KeyScriptStatus StatusOf(const std::filesystem::path& drive,
                          const std::string& session);

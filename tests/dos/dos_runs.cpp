@@ -35,9 +35,14 @@ Run KeyboardRun() {
                  Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
                  {"BLOCKS", "TDWARDEN"}};
   blocks.interpreter = "C:\\BLOCKS.COM";
+  // No COMSPEC at all: the current drive's \COMMAND.COM, a stand-in here.
+  Session noComspec{"NOSPEC",
+                    Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
+                    {"TDWARDEN"}};
+  noComspec.interpreter = "";
   return {kKeyboardRun,
           {},
-          {},
+          {{"COMMAND.COM", "STANDIN.COM"}},
           {
               {"MENU", menu, {"TDWARDEN", "SCRDUMP MENU.SCR"}},
               // Ctrl+C while typing; the x typed ahead of the key prompt must
@@ -53,6 +58,11 @@ Run KeyboardRun() {
               shell,
               missing,
               blocks,
+              noComspec,
+              // Ctrl+Break typed with an answer, standard output to a file.
+              {"OBREAK",
+               Keys{kMark} + Answer("2") + Keys{"Ctrl+Break"},
+               {"TDWARDEN >OBREAK.OUT"}},
           }};
 }
 
@@ -134,13 +144,13 @@ Run MonochromeRun() {
 
 // The menu as ROUGH's child (see rough.s): upper register halves changed
 // under every call, DF set after load-and-execute, critical errors inside a
-// child's call and inside the menu's own, INT 23h from the break flag and
-// from a cooked device.
+// child's call and inside the menu's own. On every machine: Bochs faults at
+// an address that a changed upper half carries past the segment's end.
+std::vector<std::string> UnderRough(const std::string& session) {
+  return {"ROUGH " + session, "SCRDUMP " + session + ".SCR"};
+}
+
 Run RoughRun() {
-  auto under = [](const std::string& session) {
-    return std::vector<std::string>{"ROUGH " + session,
-                                    "SCRDUMP " + session + ".SCR"};
-  };
   Keys menu{kMark};
   for (const char* answer : {"1", "2", "3", "4", "5", "6", "7"})
     menu = menu + Answer(answer) + Keys{kMark};
@@ -149,15 +159,25 @@ Run RoughRun() {
   // INT 24h: the handler found at start answers.
   Session childFails{"RFAIL",
                      Keys{kMark} + Answer("2") + Keys{kMark} + Answer("8"),
-                     under("RFAIL")};
+                     UnderRough("RFAIL")};
   childFails.interpreter = "C:\\NOTREADY.COM";
   // The menu's own load-and-execute meets it: the menu's error.
   Session ownFails{"RDISK", Keys{kMark} + Answer("1") + Keys{kMark, "y"},
-                   under("RDISK")};
+                   UnderRough("RDISK")};
   ownFails.interpreter = "Y:\\COMMAND.COM";
+  return {kRoughRun,
+          {},
+          {},
+          {{"RMENU", menu, UnderRough("RMENU")}, childFails, ownFails}};
+}
+
+// The break under ROUGH: INT 23h from the BIOS break flag and from a cooked
+// device. It stands in for DOSBox's DOS there: FreeDOS acts on the break
+// flag itself, and its COMMAND.COM then asks whether to end the batch file.
+Run RoughBreakRun() {
   // The cooked input first: once KEYFEED is resident, the break end's
   // drain of the keyboard would meet the Ctrl+C it makes up for ever.
-  Run run{kRoughRun,
+  Run run{kRoughBreakRun,
           {{kCookedInputSession + ".IN", kCookedInput}},
           {},
           {
@@ -165,15 +185,12 @@ Run RoughRun() {
                std::nullopt,
                {"ROUGH " + kCookedInputSession + " /A <" + kCookedInputSession +
                 ".IN >" + kCookedInputSession + ".OUT"}},
-              {"RMENU", menu, under("RMENU")},
-              childFails,
-              ownFails,
               {"RBREAK", Keys{kMark} + chars("ab") + Keys{"Ctrl+C", kMark, "y"},
-               under("RBREAK")},
+               UnderRough("RBREAK")},
               // Ctrl+Break read at the menu; a key with no character at
               // the key prompt.
               {"RCBRK", chars("12") + Keys{"Ctrl+Break", kMark, "F1"},
-               under("RCBRK")},
+               UnderRough("RCBRK")},
               // Ctrl+Break as the key prompt's key: its break flag meets
               // the end's last line end. DOS answers 0000h as a key with no
               // character; DOSBox then waits for another key for its scan
@@ -181,9 +198,8 @@ Run RoughRun() {
               {"RANYBK",
                Keys{kMark} + chars("ab") +
                    Keys{"Ctrl+C", kMark, "Ctrl+Break", kMark, "y"},
-               under("RANYBK")},
+               UnderRough("RANYBK")},
           }};
-  // It stands in for DOSBox's DOS: a real one answers much of it itself.
   run.machines = {Machine::Dosbox};
   return run;
 }
@@ -261,9 +277,9 @@ const std::vector<std::pair<std::string, RedirectedCase>>& RedirectedCases() {
 
 const std::vector<Run>& Runs() {
   static const std::vector<Run> runs{
-      KeyboardRun(), RedirectedRun(), VersionRun(), ToolRun(),
-      ResidentRun(), MonochromeRun(), RoughRun(),   StandardKeyboardRun(),
-      BreakOnRun(),  RealDosRun()};
+      KeyboardRun(),         RedirectedRun(), VersionRun(), ToolRun(),
+      ResidentRun(),         MonochromeRun(), RoughRun(),   RoughBreakRun(),
+      StandardKeyboardRun(), BreakOnRun(),    RealDosRun()};
   return runs;
 }
 

@@ -96,8 +96,10 @@ inline const std::string kOldestDosInput = "2\r\n8\r\n";
 inline const std::string kToolRun = "TOOLS";
 inline const std::string kResidentRun = "RESIDENT";
 inline const std::string kMonochromeRun = "MONO";
-// The menu under ROUGH, a stand-in DOS that misbehaves as real ones may.
+// The menu under ROUGH, a stand-in DOS that misbehaves as real ones may;
+// the break under it, in DOSBox only.
 inline const std::string kRoughRun = "ROUGH";
+inline const std::string kRoughBreakRun = "ROUGHBRK";
 inline const std::string kStandardKeyboardRun = "STDKB";
 // BREAK=ON in CONFIG.SYS: twenty launches, a Ctrl+C typed as the key
 // prompt's key. Then what only a real DOS shows: a drive with no disk.
@@ -105,7 +107,8 @@ inline const std::string kBreakOnRun = "BREAKON";
 inline const std::string kRealDosRun = "REALDOS";
 // A COMSPEC on the second floppy drive, which holds no disk.
 inline const std::string kInterpreterOnEmptyDrive = "B:\\COMMAND.COM";
-// In the rough run: redirected input read as from a device in cooked mode.
+// In the rough break run: redirected input read as from a device in cooked
+// mode.
 inline const std::string kCookedInputSession = "RAUX";
 inline const std::string kCookedInput = "ab\x03x\r\n";
 

@@ -70,14 +70,16 @@ target_compile_definitions(dos_tests PRIVATE
 add_dependencies(dos_tests tdwarden)
 
 # A machine's runs are its tests' fixture; where the machine cannot be had
-# (no FreeDOS image) the runs are skipped, and so are its tests.
+# (no FreeDOS image) the runs are skipped, and so are its tests. Each start
+# ends as its batch ends; the bound is for a stuck one, and is wide: in a
+# full `make test`, beside everything else, the FreeDOS runs took 41 s.
 foreach(machine Dosbox Freedos Bochs)
   string(TOLOWER ${machine} name)
   add_test(NAME DosProgramRunsOn${machine}
            COMMAND run_dos_sessions ${name} ${TDWARDEN_COM} ${DOS_HELPERS_DIR}
-                   ${DOS_RUNS_DIR} 60 ${FREEDOS_FLOPPY})
+                   ${DOS_RUNS_DIR} 120 ${FREEDOS_FLOPPY})
   set_tests_properties(DosProgramRunsOn${machine} PROPERTIES
-                       FIXTURES_SETUP ${name}_runs TIMEOUT 120
+                       FIXTURES_SETUP ${name}_runs TIMEOUT 200
                        SKIP_RETURN_CODE 77 LABELS dos)
   gtest_discover_tests(dos_tests TEST_FILTER "*/${name}" DISCOVERY_TIMEOUT 30
                        PROPERTIES LABELS dos FIXTURES_REQUIRED ${name}_runs

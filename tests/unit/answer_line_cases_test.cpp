@@ -30,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/line_editor.h"
@@ -265,16 +266,26 @@ std::vector<AnswerLineCase> ReadCases() {
 
 std::function<void(Services&)> runningCycle;
 
+enum class Ending { Returned, ProgramEnded, WaitingForKey };
+
+void PrintTo(Ending ending, std::ostream* out) {
+  constexpr const char* kNames[] = {"returned", "the program ended",
+                                    "waiting for a further key"};
+  *out << kNames[static_cast<int>(ending)];
+}
+
 // The answer reader on the fake platform, reading one line at the prompt
-// "? " with the keys typed ahead.
+// "? " with the keys typed ahead, into an item that holds an older value.
 struct Reader {
   explicit Reader(const Keys& keys) {
     for (const std::string& name : keys) platform.typeKey(key(name));
+    constexpr std::string_view kOlder = "old";
+    std::copy(kOlder.begin(), kOlder.end(), answer.bytes.begin());
+    answer.length = static_cast<std::uint8_t>(kOlder.size());
   }
-  // True when the reader returned, false when it was left waiting for a
-  // further key.
-  bool read() {
-    runningCycle = [this](Services& s) {
+  Ending read() {
+    bool returned = false;
+    runningCycle = [this, &returned](Services& s) {
       AnswerString* items[] = {&answer};
       s.answerReader.readAnswer({0x1000, 0x0010}, {}, items);
       returned = true;
@@ -283,9 +294,11 @@ struct Reader {
       services.lifecycle.StartUp(services,
                                  [](Services& s) { runningCycle(s); });
     } catch (const ProgramEnded&) {
+      return returned ? Ending::Returned : Ending::ProgramEnded;
     } catch (const ScriptExhausted&) {
+      return Ending::WaitingForKey;
     }
-    return returned;
+    return Ending::Returned;
   }
   std::string row1() const {
     const std::string screen = ScreenText(platform);
@@ -295,7 +308,6 @@ struct Reader {
   FakePlatform platform;
   Services services{platform};
   AnswerString answer;
-  bool returned = false;
 };
 
 class AnswerLine : public testing::TestWithParam<AnswerLineCase> {};
@@ -318,7 +330,7 @@ TEST_P(AnswerLine, KeysGiveTheLineAndTheScreen) {
   }
   if (c.screen) {
     Reader reader(c.keys);
-    EXPECT_FALSE(reader.read()) << "the reader returned";
+    EXPECT_EQ(reader.read(), Ending::WaitingForKey);
     EXPECT_EQ(reader.row1(), c.screen->row) << "screen";
     EXPECT_EQ(reader.platform.cursorAt, (ScreenPosition{1, c.screen->column}))
         << "screen's cursor";
@@ -327,7 +339,7 @@ TEST_P(AnswerLine, KeysGiveTheLineAndTheScreen) {
   }
   if (c.answer) {
     Reader reader(c.keys + Keys{"Enter"});
-    EXPECT_TRUE(reader.read()) << "no answer after Enter";
+    EXPECT_EQ(reader.read(), Ending::Returned) << "no answer after Enter";
     EXPECT_EQ(std::string(reader.answer.text()), *c.answer) << "answer";
   }
 }

@@ -212,7 +212,9 @@ LaunchResult DosPlatform::runInterpreter(std::string_view interpreter,
   execBlock_[6] = segment;
 
   deviceFailurePending = 0;
+  system_.lendBreakVector();
   const unsigned failure = dosExec(path_, execBlock_);
+  system_.reclaimBreakVector();
   if (tookDeviceFailure()) return LaunchResult::DeviceFailed;
   if (failure == 0) return LaunchResult::Ran;
   return failure == real_mode::kDosNotEnoughMemory

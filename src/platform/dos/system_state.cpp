@@ -217,11 +217,9 @@ void SystemState::lendVectors() {
   real_mode::enableInterrupts();
   // The program carries no arithmetic support: only the divide trap goes.
   real_mode::setInterruptVector(kDivideVector, systemDivide);
-  real_mode::setInterruptVector(kBreakVector, savedBreak_);
 }
 
 void SystemState::reclaimVectors() {
-  setOwnVector(kBreakVector, breakHandler);
   setOwnVector(kDivideVector, divideTrap);
   real_mode::disableInterrupts();
   outsideKeyboard_ = tableEntry(kKeyboardVector);
@@ -230,6 +228,18 @@ void SystemState::reclaimVectors() {
   writeTableEntry(kClockTickVector, beforeChildClockTick_);
   writeTableEntry(kKeyboardVector, beforeChildKeyboard_);
   real_mode::enableInterrupts();
+}
+
+// Break checking is the child's from the launch's first steps on, and a
+// DOS that checks for the break key in its calls (FreeDOS, with checking
+// on) may meet it in the launch's own calls: the program's handler stays
+// until the load-and-execute call itself, and is back before any other.
+void SystemState::lendBreakVector() {
+  real_mode::setInterruptVector(kBreakVector, savedBreak_);
+}
+
+void SystemState::reclaimBreakVector() {
+  setOwnVector(kBreakVector, breakHandler);
 }
 
 void SystemState::giveBack() {
@@ -245,10 +255,12 @@ void SystemState::giveBack() {
     real_mode::enableInterrupts();
   }
   if (breakTaken_) setBreakChecking(savedBreakChecking_);
+  // INT 23h last: with break checking back on, DOS may meet the break key
+  // in any of these calls, and the program's handler lets it pass.
   if (trapsTaken_) {
     real_mode::setInterruptVector(kOverflowVector, systemOverflow);
     real_mode::setInterruptVector(kCriticalErrorVector, systemCriticalError);
-    real_mode::setInterruptVector(kBreakVector, savedBreak_);
     real_mode::setInterruptVector(kDivideVector, systemDivide);
+    real_mode::setInterruptVector(kBreakVector, savedBreak_);
   }
 }

@@ -28,6 +28,9 @@ class SystemState {
   void reclaimBreakChecking();
   void lendVectors();
   void reclaimVectors();
+  // INT 23h, lent for the load-and-execute call alone.
+  void lendBreakVector();
+  void reclaimBreakVector();
 
   // The end: everything back as found, as far as it was taken.
   void giveBack();

@@ -7,8 +7,9 @@
 # KEYFEED /W name: writes what the last script did to name.KST (four words:
 # script words used, script words in all, screen copies taken, keys made up
 # after the script ran out; then for each of the first twelve copies a byte,
-# DOS break checking as 3300h answered it at that mark, FFh for none) and its
-# copies to nameA.SCR, nameB.SCR, ...
+# DOS break checking as 3300h answered it at that mark, FFh for none; then a
+# word, the lowest offset of TDWARDEN's stack written when it ended, 0 when
+# it did not end by 4Ch) and its copies to nameA.SCR, nameB.SCR, ...
 #
 # A script is a file of 16-bit words: a key as the BIOS gives it (scan code
 # high, character low) or FFFFh, a mark. The keys up to a mark are typed
@@ -50,10 +51,57 @@ words:      .word 0
 copies:     .word 0
 made_up:    .word 0
 breaks:     .fill MAX_COPIES, 1, 0xFF
+stack_low:  .word 0
         .equ STATUS_SIZE, . - words_used
 
 dos:    incw %cs:dos_calls
-        ljmpw *%cs:old21
+        cmpb $0x4C, %ah
+        jne 1f
+        call measure_stack
+1:      ljmpw *%cs:old21
+
+# At TDWARDEN's end (4Ch from the program whose memory block bears that
+# name), how deep its stack went, with whatever the BIOS, DOS and the
+# interrupts ran on it: start-up left it zero, so the lowest byte that is
+# not, scanning down from the end's call until 1,024 zero bytes in a row
+# (the program's frames may hold a few hundred zero bytes of their own, and
+# a stack with less than that left unused is too deep anyway).
+# Keeps every register and the flags.
+measure_stack:
+        pushfw
+        pushaw
+        pushw %ds
+        pushw %es
+        movw %sp, %bp
+        movw 26(%bp), %ax           # the caller's CS, under its IP
+        decw %ax
+        movw %ax, %ds               # its memory block's header
+        cmpl $0x41574454, 8         # "TDWA"
+        jne 4f
+        cmpl $0x4E454452, 12        # "RDEN"
+        jne 4f
+        movw %ss, %ax
+        movw %ax, %ds
+        movw %bp, %si
+        movw %si, %bx
+        xorw %cx, %cx
+1:      testw %si, %si
+        jz 3f
+        decw %si
+        cmpb $0, (%si)
+        je 2f
+        movw %si, %bx
+        xorw %cx, %cx
+        jmp 1b
+2:      incw %cx
+        cmpw $1024, %cx
+        jb 1b
+3:      movw %bx, %cs:stack_low
+4:      popw %es
+        popw %ds
+        popaw
+        popfw
+        ret
 
 keyboard:
         cmpw $ASK_RESIDENT, %ax
@@ -245,6 +293,7 @@ main:
         movw $0, %es:copies
         movw $0, %es:made_up
         movw $0, %es:looks
+        movw $0, %es:stack_low
         movw $breaks, %di
         movb $0xFF, %al
         movw $MAX_COPIES, %cx

@@ -33,9 +33,9 @@
 #   0025h AX   ROUGH's own INT 24h handler was called
 #   004Dh AX   the menu's end as 4Dh gives it (AH type, AL code)
 #   0055h SP   the lowest offset of the menu's stack it wrote (in its
-#              segment, below the stack at its first call, after which 256
-#              bytes are still as start-up left them, zero): how deep its
-#              stack went, with the handlers that ran on it
+#              segment, below the stack at its first call, after which
+#              1,024 bytes are still as start-up left them, zero): how deep
+#              its stack went, with the handlers that ran on it
         .code16
         .equ MAX_LOG, 3000
         .equ DRIVE_Y, 0x18
@@ -48,7 +48,6 @@ _start:
 old16:      .word 0, 0
 old21:      .word 0, 0
 old24:      .word 0, 0
-own_cs:     .word 0
 menu_cs:    .word 0
 menu_sp:    .word 0
 running:    .word 0
@@ -94,7 +93,9 @@ log_pair:
 
 # ZF set when the call on the stack (its CS at 4(%bp) after the caller's
 # push %bp) comes from the menu's code. Learns the menu's segment from the
-# first call that is not ROUGH's own once the menu runs. Keeps AX.
+# first call, once the menu runs, made from code whose memory block bears
+# its name (a real DOS makes calls of its own first, while it loads it).
+# Keeps AX.
 from_menu:
         pushw %ax
         movw 4(%bp), %ax
@@ -102,8 +103,15 @@ from_menu:
         je 2f
         cmpw $0, %cs:menu_cs
         jne 1f
-        cmpw %cs:own_cs, %ax
-        je 2f
+        pushw %ds
+        decw %ax
+        movw %ax, %ds
+        cmpl $0x41574454, 8         # "TDWA"
+        jne 3f
+        cmpl $0x4E454452, 12        # "RDEN"
+3:      popw %ds
+        movw 4(%bp), %ax
+        jne 2f
         movw %ax, %cs:menu_cs
         pushw %bp                   # the menu's stack at its first call
         addw $8, %bp
@@ -323,7 +331,6 @@ own24:
         iretw
 
 main:
-        movw %cs, own_cs
         cli
         movw $stack_top, %sp
         sti
@@ -438,7 +445,9 @@ failed:
         int $0x21
 
 # Logs the lowest byte of the menu's stack that is not zero, scanning down
-# from its first call until 256 zero bytes in a row.
+# from its first call until 1,024 zero bytes in a row: the menu's frames
+# hold runs of a few hundred zero bytes of their own (a line editor set
+# afresh), which a shorter run would take for the unused stack.
 measure_stack:
         cmpw $0, menu_cs
         je 4f
@@ -456,7 +465,7 @@ measure_stack:
         xorw %cx, %cx
         jmp 1b
 2:      incw %cx
-        cmpw $256, %cx
+        cmpw $1024, %cx
         jb 1b
 3:      popw %es
         LOG 0x0055, %bx

@@ -1,3 +1,5 @@
 #include "menu/menu_cycle.h"
 #include "platform/posix/keyboard.h"
 #include "platform/dos/real_mode.h"
+#include "../dos/traps.h"
+#include "../../../src/platform/dos/traps.h"
