@@ -496,8 +496,6 @@ std::optional<int> DrawFloor(const Picture& picture,
   return search.run();
 }
 
-namespace {
-
 // The cheapest way for the cursor to get from one place to another while
 // writing nothing that must stay: moves, then cells written over (a byte
 // each at least) on the way to the target.
@@ -519,6 +517,8 @@ int PlacingTravelBytes(const TerminalForms& forms, int toRow, int toColumn,
   }
   return best;
 }
+
+namespace {
 
 // The least total cost of a perfect matching of rows to columns
 // (Hungarian method, with potentials).
@@ -575,10 +575,11 @@ std::optional<int> AnyOrderDrawBound(const Picture& picture,
   for (const PictureCell& cell : picture.cells) {
     if (cell.blank()) anyBlank = true, blank = cell.pen.background;
   }
-  const bool blanksErase = anyBlank &&
-                           (forms.backgroundColourErase ||
-                            blank.kind == FloorColour::Kind::Default) &&
-                           (forms.eraseDisplay || forms.eraseLine);
+  const bool blanksErase =
+      anyBlank &&
+      (forms.backgroundColourErase ||
+       blank.kind == FloorColour::Kind::Default) &&
+      (forms.eraseDisplay || forms.eraseLine || forms.eraseCharacters);
   const int longestGap = CupBytes(picture.rows, picture.columns) + 1;
   int best = kNever;
   // Without any erase every cell must be written; with one (three bytes at
@@ -609,18 +610,26 @@ std::optional<int> AnyOrderDrawBound(const Picture& picture,
       lastColumn = lastColumn || run.last == picture.columns;
     }
     if (lastColumn) bytes += 5;  // CSI ? 7 l
+    const int toCursor = PlacingTravelBytes(forms, picture.cursorRow,
+                                            picture.cursorColumn, longestGap);
     if (runs.empty()) {
-      best = std::min(best, bytes + PlacingBytes(forms, picture.cursorRow,
-                                                 picture.cursorColumn));
+      best = std::min(best, bytes + toCursor);
       continue;
     }
-    // Each run is reached from the start or from another run's end, and
-    // each run's end leads to another run or to the cursor's place: a
-    // matching of ends to starts, which no order of drawing can beat.
+    // Take the last write of each cell that must be written, in the order
+    // they come: each is reached from the start or from where the write
+    // before it left the cursor, and each leaves the cursor for the next
+    // or for the cursor's place. That is a matching of where writes leave
+    // the cursor to where they begin, at the cheapest travel between them.
+    // A drawing may write a run in pieces, leaving it at some cell and
+    // coming back to that cell later; since travel is a shortest path,
+    // sending what came to the cell straight to where the piece left for
+    // costs no more, so runs may be taken whole, but then a run's end may
+    // lead back to its own start, and the start straight to the cursor's
+    // place (a row written from the cursor on, then up to it).
     const std::size_t n = runs.size();
-    constexpr long long kFar = 1LL << 40;
-    std::vector<std::vector<long long>> cost(
-        n + 1, std::vector<long long>(n + 1, kFar));
+    std::vector<std::vector<long long>> cost(n + 1,
+                                             std::vector<long long>(n + 1));
     const auto after = [&](const Run& run) {
       return std::pair{run.row, std::min(run.last + 1, picture.columns)};
     };
@@ -628,13 +637,12 @@ std::optional<int> AnyOrderDrawBound(const Picture& picture,
       cost[0][j] =
           PlacingTravelBytes(forms, runs[j].row, runs[j].first, longestGap);
     }
+    cost[0][n] = toCursor;
     for (std::size_t i = 0; i < n; ++i) {
       const auto [r, c] = after(runs[i]);
       for (std::size_t j = 0; j < n; ++j) {
-        if (i != j) {
-          cost[i + 1][j] =
-              TravelBytes(forms, r, c, runs[j].row, runs[j].first, longestGap);
-        }
+        cost[i + 1][j] =
+            TravelBytes(forms, r, c, runs[j].row, runs[j].first, longestGap);
       }
       cost[i + 1][n] = TravelBytes(forms, r, c, picture.cursorRow,
                                    picture.cursorColumn, longestGap);

@@ -19,9 +19,10 @@
 // - the glyphs, moves and erases with the colours left aside: what must be
 //   written, and for the moves a cheapest matching of where each run of
 //   written cells is reached from to where it leads, which no order of
-//   drawing can beat. Beside it, an exact search over the drawings that
-//   write in reading order gives the cheapest of those: on a terminal
-//   without bce the two agree on the menu's screen.
+//   drawing can beat, even one that writes a run in pieces. Beside it, an
+//   exact search over the drawings that write in reading order gives the
+//   cheapest of those, at most a byte a row over the bound on the menu's
+//   screen.
 #pragma once
 
 #include <cstdint>
@@ -124,6 +125,12 @@ int SgrBytes(const std::optional<FloorPen>& from, const FloorPen& to,
 int MoveBytes(const TerminalForms& forms, int fromRow, int fromColumn,
               int toRow, int toColumn);
 int PlacingBytes(const TerminalForms& forms, int toRow, int toColumn);
+// The same where cells may be written over on the way, a byte each, none
+// of them further than `longestGap` before the place.
+int TravelBytes(const TerminalForms& forms, int fromRow, int fromColumn,
+                int toRow, int toColumn, int longestGap);
+int PlacingTravelBytes(const TerminalForms& forms, int toRow, int toColumn,
+                       int longestGap);
 int ModeBytes(const TerminalForms& forms);
 int ColourFloor(const Picture& picture, const TerminalForms& forms);
 std::optional<int> DrawFloor(const Picture& picture,
@@ -131,7 +138,7 @@ std::optional<int> DrawFloor(const Picture& picture,
 int Utf8Bytes(char32_t glyph);
 // A bound under every drawing in any order, not only in reading order:
 // what must be written, and for the moves a cheapest matching of where
-// each run of written cells is reached from (the start, or another run's
-// end) to where it leads.
+// each run of written cells is reached from (the start, or a run's end,
+// its own included) to where it leads.
 std::optional<int> AnyOrderDrawBound(const Picture& picture,
                                      const TerminalForms& forms);

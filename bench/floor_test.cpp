@@ -410,11 +410,12 @@ TEST(FloorSearch, DrawSearchFindsTheCheapestForwardDrawing) {
 
 // The bound over every order against the exhaustive search over every
 // order: never above it, and never above the cheapest forward drawing.
+// Rows as wide as 11 let a drawing gain by writing a row in two pieces.
 TEST(FloorSearch, TheBoundOverEveryOrderNeverExceedsAnyDrawing) {
   std::mt19937 random(515);
   for (const Case& c : Cases()) {
     for (const auto& [rows, columns] :
-         {std::pair{1, 5}, {2, 3}, {3, 3}, {2, 5}}) {
+         {std::pair{1, 5}, {2, 3}, {3, 3}, {2, 5}, {1, 11}}) {
       for (int trial = 0; trial < 6; ++trial) {
         const Picture picture =
             RandomPicture(random, rows, columns, c.blank, c.colours);
@@ -430,17 +431,49 @@ TEST(FloorSearch, TheBoundOverEveryOrderNeverExceedsAnyDrawing) {
   }
 }
 
-// On the menu's screen where every cell must be written (no bce, black
-// blanks), no order beats reading order: the bound is the cheapest forward
-// drawing itself. Where one erase clears the blanks, the bound lets each
-// row close on itself, which no drawing can, and lies a little under it.
-TEST(FloorSearch, OnTheMenuTheBoundIsTheForwardDrawingWhereEveryCellIsWritten) {
+// Drawings that beat taking each run whole, in one piece: a row written
+// from the cursor's place to its end, then from its start up to the
+// cursor, which is left where it must be; and a screen cleared by an
+// erase whose cursor is reached by writing a blank after the placement.
+TEST(FloorSearch,
+     TheBoundHoldsForARunWrittenInPiecesAndACursorReachedByWriting) {
+  const FloorPen black = PenOf(kDefault, Indexed(16));
+  const struct {
+    const char* name;
+    int rows, columns;
+    FloorPen blank;
+    const char* glyphs;
+    int cursorColumn;
+    TerminalForms forms;
+  } cases[] = {
+      {"a row of black blanks, no bce", 1, 11, black, "", 6, Tmux()},
+      {"a row of glyphs", 1, 11, black, "abcdefghijk", 6, Xterm()},
+      {"an erased screen", 2, 5, PenOf(kDefault, kDefault), "", 2, Xterm()},
+  };
+  for (const auto& c : cases) {
+    Picture picture(c.rows, c.columns, c.blank);
+    picture.write(1, 1, c.glyphs, c.blank);
+    picture.cursorRow = 1;
+    picture.cursorColumn = c.cursorColumn;
+    Exhaustive search(picture, c.forms, false, false);
+    const int exhaustive = search.solve();
+    EXPECT_LE(*AnyOrderDrawBound(picture, c.forms), exhaustive)
+        << c.name << ": " << search.path;
+  }
+}
+
+// The bound is not far under what a drawing can do on the menu's screen:
+// each row may close on itself for a carriage return where a drawing
+// moves on to the next row, which costs it a line feed too.
+TEST(FloorSearch, OnTheMenuTheBoundLiesAtMostAByteARowUnderTheForwardDrawing) {
   for (const auto& [rows, columns] : {std::pair{25, 80}, {60, 200}}) {
-    const Picture tmux = MenuPicture(rows, columns, Tmux());
-    EXPECT_EQ(AnyOrderDrawBound(tmux, Tmux()), DrawFloor(tmux, Tmux()));
-    const Picture xterm = MenuPicture(rows, columns, Xterm());
-    EXPECT_LE(*DrawFloor(xterm, Xterm()) - *AnyOrderDrawBound(xterm, Xterm()),
-              12);
+    for (const TerminalForms& forms : {Tmux(), Xterm()}) {
+      const Picture menu = MenuPicture(rows, columns, forms);
+      const int bound = *AnyOrderDrawBound(menu, forms);
+      const int forward = *DrawFloor(menu, forms);
+      EXPECT_LE(bound, forward);
+      EXPECT_LE(forward - bound, rows + 1) << rows << "x" << columns;
+    }
   }
 }
 
@@ -480,7 +513,9 @@ TEST(FloorSearch, FloorIsTheCheapestDrawingWhenOnePenWillDo) {
 }
 
 // The cheapest move between two places, by a shortest-path search over the
-// moves the entry declares, against the closed form the search uses.
+// moves the entry declares, against the closed form the search uses; and
+// with cells written over on the way, a byte each, against the travel the
+// bound matches runs by (a shortest path, which the bound relies on).
 TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
   for (const TerminalForms& forms : {Xterm(), Vt100()}) {
     for (const auto& [rows, columns] : {std::pair{12, 12}, {3, 120}}) {
@@ -489,7 +524,8 @@ TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
       };
       // Places are 1-based; 0 is unknown.
       const auto index = [&](int r, int c) { return r * (columns + 1) + c; };
-      const auto shortest = [&](int fromRow, int fromColumn) {
+      const auto shortest = [&](int fromRow, int fromColumn,
+                                bool writing = false) {
         std::vector<int> dist(
             static_cast<std::size_t>((rows + 1) * (columns + 1)), 1 << 20);
         using Item = std::pair<int, std::pair<int, int>>;
@@ -520,19 +556,26 @@ TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
             if (r > 0) go(std::min(rows, r + n), c, counted(n));
             if (r > 0) go(std::max(1, r - n), c, counted(n));
           }
-          go(r, 1, 1);                                       // CR
+          go(r, 1, 1);  // CR
+          if (writing && r > 0 && c > 0 && c < columns) go(r, c + 1, 1);
           if (r > 0 && r < rows) go(r + 1, c, 1);            // LF
           if (c > 1) go(r, c - 1, 1);                        // BS
           if (r > 1 && forms.reverseIndex) go(r - 1, c, 2);  // RI
         }
         return dist;
       };
+      const int longestGap =
+          3 + DecimalDigits(rows) + 1 + DecimalDigits(columns) + 1;
       const std::vector<int> fromUnknown = shortest(0, 0);
+      const std::vector<int> writingFromUnknown = shortest(0, 0, true);
       for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
-          ASSERT_EQ(PlacingBytes(forms, r, c),
-                    fromUnknown[static_cast<std::size_t>(index(r, c))])
+          const auto at = static_cast<std::size_t>(index(r, c));
+          ASSERT_EQ(PlacingBytes(forms, r, c), fromUnknown[at])
               << "to " << r << "," << c;
+          ASSERT_EQ(PlacingTravelBytes(forms, r, c, longestGap),
+                    writingFromUnknown[at])
+              << "writing, to " << r << "," << c;
         }
       }
       for (const auto& [fr, fc] : {std::pair{1, 1},
@@ -541,11 +584,14 @@ TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
                                    {rows / 2 + 1, 3},
                                    {rows, 1}}) {
         const std::vector<int> dist = shortest(fr, fc);
+        const std::vector<int> writing = shortest(fr, fc, true);
         for (int r = 1; r <= rows; ++r) {
           for (int c = 1; c <= columns; ++c) {
-            ASSERT_EQ(MoveBytes(forms, fr, fc, r, c),
-                      dist[static_cast<std::size_t>(index(r, c))])
+            const auto at = static_cast<std::size_t>(index(r, c));
+            ASSERT_EQ(MoveBytes(forms, fr, fc, r, c), dist[at])
                 << fr << "," << fc << " to " << r << "," << c;
+            ASSERT_EQ(TravelBytes(forms, fr, fc, r, c, longestGap), writing[at])
+                << "writing, " << fr << "," << fc << " to " << r << "," << c;
           }
         }
       }

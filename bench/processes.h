@@ -31,3 +31,14 @@ std::string TreeNames(pid_t root, const std::string& leftOut);
 std::optional<pid_t> FindInTree(pid_t root, const std::string& name);
 
 int SharedLibraries(pid_t pid);
+
+// Runs `argv` with standard input and output the files named, in a session
+// of its own (no controlling terminal: it meets files only), with `env`
+// alone. Its wait status (exit status 127 when it could not be started);
+// nullopt when it had not ended within `limitMs`: then it and its process
+// group are killed, so that a program that hangs fails the bench instead
+// of holding it up for good.
+std::optional<int> RunWithin(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env,
+                             const std::string& input,
+                             const std::string& output, int limitMs);

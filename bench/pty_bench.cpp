@@ -617,7 +617,10 @@ class Bench {
 // ------------------------------------------------
 
 // The system calls of ours with standard input a file of `turns` answers
-// and standard output a file, counted by strace; -1 when it cannot run.
+// and standard output a file, counted by strace; -1 when it cannot run,
+// kDidNotEnd when it had not ended within kRedirectedLimitMs.
+constexpr long kDidNotEnd = -2;
+constexpr int kRedirectedLimitMs = 30000;
 long SystemCalls(const std::string& ours, const std::string& answer, int turns,
                  const Workspace& w) {
   const std::string input = w.dir + "/answers";
@@ -626,28 +629,13 @@ long SystemCalls(const std::string& ours, const std::string& answer, int turns,
     for (int i = 0; i < turns; ++i) out << answer << "\n";
   }
   const std::string counts = w.dir + "/counts";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(input.c_str(), O_RDONLY);
-    const int out =
-        open((w.dir + "/output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    setsid();  // no controlling terminal: the program meets files only
-    const std::string term = "TERM=xterm-256color", lang = "LANG=C.UTF-8",
-                      path = "PATH=/usr/bin:/bin", home = "HOME=" + w.home;
-    char* envp[] = {const_cast<char*>(term.c_str()),
-                    const_cast<char*>(lang.c_str()),
-                    const_cast<char*>(path.c_str()),
-                    const_cast<char*>(home.c_str()), nullptr};
-    const char* argv[] = {"/usr/bin/strace", "-f", "-c",         "-o",
-                          counts.c_str(),    "--", ours.c_str(), nullptr};
-    execve(argv[0], const_cast<char**>(argv), envp);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
+  const std::optional<int> status =
+      RunWithin({"/usr/bin/strace", "-f", "-c", "-o", counts, "--", ours},
+                {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                 "HOME=" + w.home},
+                input, w.dir + "/output", kRedirectedLimitMs);
+  if (!status) return kDidNotEnd;
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) == 127) return -1;
   std::ifstream in(counts);
   for (std::string line; std::getline(in, line);) {
     if (line.find(" total") == std::string::npos) continue;
@@ -924,6 +912,10 @@ int main(int argc, char** argv) {
       const long many = SystemCalls(ours, t.answer, 200, workspace);
       if (none >= 0 && many >= 0)
         t.perTurn = static_cast<double>(many - none) / 200;
+      bench.checks.expect(none != kDidNotEnd && many != kDidNotEnd,
+                          "redirected, " + t.what + ": the program had not " +
+                              "ended after " +
+                              std::to_string(kRedirectedLimitMs / 1000) + " s");
     }
     small = AnswerCycles(ours, bench.env("xterm-256color"), child, kSmall);
     huge = AnswerCycles(ours, bench.env("xterm-256color"), child, kHuge);
@@ -1054,9 +1046,10 @@ int main(int argc, char** argv) {
     std::printf("\n### Redirected input and output\n\n");
     std::printf("| 200 turns of | system calls a turn |\n|---|---|\n");
     for (const Turns& t : turns) {
-      std::printf(
-          "| %s | %s |\n", t.what.c_str(),
-          t.perTurn < 0 ? "– (strace did not run)" : Number(t.perTurn).c_str());
+      std::printf("| %s | %s |\n", t.what.c_str(),
+                  t.perTurn < 0
+                      ? "– (strace did not run, or the program did not end)"
+                      : Number(t.perTurn).c_str());
     }
     std::printf("\n### A window of 1023x1023\n\n");
     std::printf("| | 80x25 | 1023x1023 |\n|---|---|---|\n");

@@ -100,6 +100,9 @@ std::string ScreenDifferences(const VtermScreen& screen, const Picture& picture,
   if (forms.cursorVisibility && !screen.cursorVisible()) {
     differences += "the cursor is hidden; ";
   }
+  if (forms.bracketedPaste && !screen.bracketedPaste()) {
+    differences += "bracketed paste is off; ";
+  }
   if (forms.cursorShape &&
       screen.cursorShape() != VTERM_PROP_CURSORSHAPE_UNDERLINE) {
     differences += "the cursor is not in its overwrite shape; ";

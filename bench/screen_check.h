@@ -1,7 +1,7 @@
 // Whether what a terminal emulator shows is the picture that must be
 // shown: every cell's glyph and colours (a blank by its background alone),
-// the cursor's place, and where the entry can set them, its visibility and
-// its overwrite shape.
+// the cursor's place, and where the entry can set them, its visibility, its
+// overwrite shape and bracketed paste.
 #pragma once
 
 #include <string>

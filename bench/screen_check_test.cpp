@@ -40,8 +40,9 @@ std::string Glyph(char32_t c) {
 }
 
 // Every cell written after its own full SGR, with autowrap off; then the
-// cursor placed, shown, in its overwrite shape. `erase` erases the screen
-// in the blanks' pen instead of writing the blanks.
+// cursor placed, shown, in its overwrite shape, and bracketed paste on.
+// `erase` erases the screen in the blanks' pen instead of writing the
+// blanks.
 std::string Paint(const Picture& picture, bool erase) {
   std::string out = "\x1b[?7l";
   if (erase) {
@@ -62,7 +63,7 @@ std::string Paint(const Picture& picture, bool erase) {
     }
   }
   return out + "\x1b[" + std::to_string(picture.cursorRow) + ";" +
-         std::to_string(picture.cursorColumn) + "H\x1b[?25h\x1b[3 q";
+         std::to_string(picture.cursorColumn) + "H\x1b[?25h\x1b[3 q\x1b[?2004h";
 }
 
 struct Shown {
@@ -148,6 +149,8 @@ TEST(ScreenCheck, CatchesWhatADrawCanGetWrong) {
       {"xterm-256color", "the cursor's place", "\x1b[18;40H"},
       {"xterm-256color", "the cursor hidden", "\x1b[?25l"},
       {"xterm-256color", "the cursor's shape", "\x1b[1 q"},
+      {"xterm-256color", "bracketed paste off", "\x1b[?2004l"},
+      {"linux", "bracketed paste off", "\x1b[?2004l"},
       {"vt100", "colour where there is none", "\x1b[4;28H\x1b[0;1;33m-"},
   };
   for (const auto& c : cases) {

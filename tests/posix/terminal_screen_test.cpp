@@ -576,18 +576,18 @@ TEST(TerminalScreen, DrawsTheMenuInAsFewBytesAsEachTerminalAllows) {
     std::size_t firstDraw, afterAChild;
   };
   const Case cases[] = {
-      {"xterm-256color", {80, 25}, 594, 597},
-      {"xterm-256color", {200, 60}, 594, 597},
-      {"linux", {80, 25}, 567, 570},
-      {"linux", {200, 60}, 567, 570},
-      {"rxvt-unicode-256color", {80, 25}, 589, 592},
-      {"rxvt-unicode-256color", {200, 60}, 589, 592},
-      {"tmux-256color", {80, 25}, 2149, 2149},
-      {"tmux-256color", {200, 60}, 12219, 12219},
-      {"screen-256color", {80, 25}, 2144, 2144},
-      {"screen-256color", {200, 60}, 12214, 12214},
-      {"vt100", {80, 25}, 540, 543},
-      {"vt100", {200, 60}, 540, 543},
+      {"xterm-256color", {80, 25}, 594, 601},
+      {"xterm-256color", {200, 60}, 594, 601},
+      {"linux", {80, 25}, 567, 574},
+      {"linux", {200, 60}, 567, 574},
+      {"rxvt-unicode-256color", {80, 25}, 589, 596},
+      {"rxvt-unicode-256color", {200, 60}, 589, 596},
+      {"tmux-256color", {80, 25}, 2149, 2153},
+      {"tmux-256color", {200, 60}, 12219, 12223},
+      {"screen-256color", {80, 25}, 2144, 2148},
+      {"screen-256color", {200, 60}, 12214, 12218},
+      {"vt100", {80, 25}, 540, 547},
+      {"vt100", {200, 60}, 540, 547},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " at " + std::to_string(c.size.width) +
@@ -813,6 +813,35 @@ TEST(TerminalScreen, ARegionLeftByALaunchedProgramDoesNotBendTheNextDraw) {
   vterm.feed(screen.update());
   ExpectShowsCells(vterm, screen);
   EXPECT_EQ(vterm.scrolledOff(), 0);
+}
+
+// A program that ends without giving the terminal back can leave insert
+// mode on: a glyph written over another would then push the rest of its
+// row along, on the screen and not in the cells.
+TEST(TerminalScreen, InsertModeLeftByALaunchedProgramDoesNotPushTheEdits) {
+  for (const bool bce : {true, false}) {
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    TerminalScreen screen({80, 25}, Traits(ColourDepth::Palette256, bce));
+    VtermScreen vterm(25, 80);
+    if (!bce) vterm.eraseInDefaultBackground();
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    vterm.feed(screen.handOver({18, 37}));
+    vterm.feed("\x1b[4hchild");
+    screen.forgetDisplay();
+    DrawMenu(screen);
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+    // The answer "193" typed as 1, 2, 3, two steps left and 9 over the 2.
+    Console console{screen, 18};
+    console.write("123", 0x01, 37);
+    screen.placeCursor({18, 40});
+    vterm.feed(screen.update());
+    console.write("9", 0x01, 38);
+    screen.placeCursor({18, 39});
+    vterm.feed(screen.update());
+    ExpectShowsCells(vterm, screen);
+  }
 }
 
 TEST(TerminalScreen, HandOverAndRestoreGiveTheTerminalBack) {

@@ -240,6 +240,16 @@ int VtermScreen::cursorColumn() const {
   return pos.col + 1;
 }
 
+// libvterm keeps the mode to itself, but sends the bracket only with it on.
+bool VtermScreen::bracketedPaste() const {
+  const std::size_t before = answers_.size();
+  vterm_keyboard_start_paste(vt_);
+  const bool on = answers_.size() > before;
+  vterm_keyboard_end_paste(vt_);
+  answers_.resize(before);
+  return on;
+}
+
 std::string VtermScreen::takeAnswers() {
   std::string a;
   a.swap(answers_);

@@ -52,6 +52,8 @@ class VtermScreen {
   int cursorColumn() const;
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
+  // Whether a paste would come bracketed (mode 2004 on).
+  bool bracketedPaste() const;
   int bells() const { return bells_; }
   // Rows that scrolled off the top of the screen since the start.
   int scrolledOff() const { return scrolledOff_; }
@@ -69,7 +71,9 @@ class VtermScreen {
   int cursorShape_ = 1;
   int bells_ = 0;
   int scrolledOff_ = 0;
-  std::string answers_;
+  // Also what the emulator would send for a paste, which bracketedPaste()
+  // asks it for and takes back.
+  mutable std::string answers_;
   bool defaultErase_ = false;
   // A control sequence cut off at the end of the last feed.
   std::string pending_;

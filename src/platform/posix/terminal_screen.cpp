@@ -15,6 +15,8 @@ constexpr std::string_view kCursorShown = "\x1b[?25h";
 constexpr std::string_view kCursorHidden = "\x1b[?25l";
 // Resetting the scroll region also homes the cursor.
 constexpr std::string_view kResetRegion = "\x1b[r";
+// IRM off: a glyph replaces the one under the cursor.
+constexpr std::string_view kReplaceMode = "\x1b[4l";
 constexpr std::string_view kResetAttributes = "\x1b[0m";
 constexpr std::string_view kEraseToEndOfRow = "\x1b[K";
 constexpr std::string_view kEraseDisplay = "\x1b[2J";
@@ -346,13 +348,16 @@ std::string TerminalScreen::update() {
 }
 
 // A launched program may have left a scroll region (one that crashed in
-// the middle of scrolling, say); every line end of the next draw would
-// scroll inside it. The cursor stays where it was left, unless the program
-// places it anyway.
+// the middle of scrolling, say), where every line end of the next draw
+// would scroll, or insert mode on (an editor killed while inserting),
+// where every glyph written over another would push the rest of its row
+// along. The cursor stays where it was left, unless the program places it
+// anyway.
 void TerminalScreen::resetRegionIfUnknown(std::string& out) {
   if (!regionUnknown_) return;
   if (cursorElsewhere_) out += kSaveCursor;
   out += kResetRegion;
+  out += kReplaceMode;
   if (cursorElsewhere_) {
     out += kRestoreCursor;
   } else {

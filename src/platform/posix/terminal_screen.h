@@ -195,7 +195,8 @@ class TerminalScreen final : public ScreenRenderer {
   // Switched off, and not on again since: it is switched off only where a
   // draw writes a row's last column, where it would wrap or scroll.
   bool autowrapOff_ = false;
-  // Whatever showed the display meanwhile may have set a scroll region.
+  // Whatever showed the display meanwhile may have set a scroll region, or
+  // insert mode.
   bool regionUnknown_ = false;
   // The terminal's cursor is where something else left it (the shell at
   // start, foreign output) and stays there until the program writes cells.
