@@ -518,7 +518,10 @@ TEST(FloorSearch, FloorIsTheCheapestDrawingWhenOnePenWillDo) {
 // bound matches runs by (a shortest path, which the bound relies on).
 TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
   for (const TerminalForms& forms : {Xterm(), Vt100()}) {
-    for (const auto& [rows, columns] : {std::pair{12, 12}, {3, 120}}) {
+    for (const auto& size : {std::pair{12, 12}, {3, 120}}) {
+      // Plain names, not a structured binding: the lambdas below use them.
+      const int rows = size.first;
+      const int columns = size.second;
       const auto counted = [](int n) {
         return 3 + (n > 1 ? DecimalDigits(n) : 0);
       };
@@ -533,9 +536,9 @@ TEST(FloorParts, MovesAreTheShortestOverEveryFormDeclared) {
         dist[static_cast<std::size_t>(index(fromRow, fromColumn))] = 0;
         queue.push({0, {fromRow, fromColumn}});
         while (!queue.empty()) {
-          const auto [d, place] = queue.top();
+          const int d = queue.top().first;
+          const auto [r, c] = queue.top().second;
           queue.pop();
-          const auto [r, c] = place;
           const auto go = [&](int nr, int nc, int bytes) {
             int& slot = dist[static_cast<std::size_t>(index(nr, nc))];
             if (d + bytes < slot)

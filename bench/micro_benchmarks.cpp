@@ -35,8 +35,8 @@ void WriteMenu(TerminalScreen& screen, const FakePlatform& menu) {
   screen.blankCells({1, 1}, {25, 80}, 0x0E);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const Cell cell = menu.cells[static_cast<std::size_t>(
-          (row - 1) * 80 + column - 1)];
+      const Cell cell =
+          menu.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
       screen.writeCells({row, column}, &cell.character, 1, cell.attribute);
     }
   }

@@ -16,14 +16,14 @@ namespace {
 
 // What sh runs itself, whatever PATH holds.
 constexpr std::string_view kShellWords[] = {
-    "!",      "{",      "}",        "case",   "do",       "done",   "elif",
-    "else",   "esac",   "fi",       "for",    "if",       "in",     "then",
-    "until",  "while",  ".",        ":",      "alias",    "bg",     "break",
-    "cd",     "chdir",  "command", "continue", "echo", "exec",   "eval",   "exit",     "export", "false",
-    "fg",     "getopts", "hash",    "jobs",   "kill",     "local",  "printf",
-    "pwd",    "read",   "readonly", "return", "set",      "shift",  "test",
-    "[",      "times",  "trap",     "true",   "type",     "ulimit", "umask",
-    "unalias", "unset", "wait",
+    "!",     "{",      "}",       "case",     "do",      "done",     "elif",
+    "else",  "esac",   "fi",      "for",      "if",      "in",       "then",
+    "until", "while",  ".",       ":",        "alias",   "bg",       "break",
+    "cd",    "chdir",  "command", "continue", "echo",    "exec",     "eval",
+    "exit",  "export", "false",   "fg",       "getopts", "hash",     "jobs",
+    "kill",  "local",  "printf",  "pwd",      "read",    "readonly", "return",
+    "set",   "shift",  "test",    "[",        "times",   "trap",     "true",
+    "type",  "ulimit", "umask",   "unalias",  "unset",   "wait",
 };
 
 bool IsShellWord(std::string_view word) {
@@ -50,8 +50,8 @@ bool IsAssignment(std::string_view word) {
   if (equals == 0 || equals == std::string_view::npos) return false;
   for (std::size_t i = 0; i < equals; ++i) {
     const char c = word[i];
-    const bool letter = c == '_' || (c >= 'A' && c <= 'Z') ||
-                        (c >= 'a' && c <= 'z');
+    const bool letter =
+        c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
   }
   return true;
@@ -65,8 +65,7 @@ bool OnlyTheShellCanRead(std::string_view word) {
 // Edits that turn one into the other, or more than `bound`.
 std::size_t Distance(std::string_view a, std::string_view b,
                      std::size_t bound) {
-  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) >
-      bound)
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > bound)
     return bound + 1;
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -151,10 +150,10 @@ class Report {
         refusal.remove_prefix(end == std::string_view::npos ? refusal.size()
                                                             : end + 1);
       }
-    }
-    else if (!file_.exists)
-      text_ += "  not there: nothing is mapped (tdwarden-comspec --init "
-               "writes one)\n";
+    } else if (!file_.exists)
+      text_ +=
+          "  not there: nothing is mapped (tdwarden-comspec --init "
+          "writes one)\n";
     for (const std::string& hidden : file_.location.hidden)
       text_ += "Hidden by it, so not read: " + Visible(hidden) + "\n";
     const std::optional<std::string> named =
@@ -169,8 +168,7 @@ class Report {
 
   // One of the menu's lines and what it runs; whether it can run.
   bool menuLine(const MenuLine& menu) {
-    text_ += std::string(1, menu.choice) + "  " + std::string(menu.line) +
-             "\n";
+    text_ += std::string(1, menu.choice) + "  " + std::string(menu.line) + "\n";
     switch (commands_.settings.pauseFor(menu.line)) {
       case PauseRule::Always:
         text_ += "   waits for Enter after every run ([pause] always)\n";
@@ -192,8 +190,9 @@ class Report {
         return false;
       }
       if (probes_.haveDisplay) return true;
-      text_ += "   but DOSBox has no display here (DISPLAY, WAYLAND_DISPLAY "
-               "and SDL_VIDEODRIVER are unset)\n";
+      text_ +=
+          "   but DOSBox has no display here (DISPLAY, WAYLAND_DISPLAY "
+          "and SDL_VIDEODRIVER are unset)\n";
       return false;
     }
     std::string why = whyNotMapped(menu.line);
@@ -322,8 +321,8 @@ UnixProgram ProgramOf(std::string_view unixLine) {
   std::string_view rest = unixLine;
   std::string_view word = NextWord(rest);
   while (IsAssignment(word)) {
-    if (OnlyTheShellCanRead(word)) return {UnixProgram::Kind::Unknown,
-                                           std::string(word)};
+    if (OnlyTheShellCanRead(word))
+      return {UnixProgram::Kind::Unknown, std::string(word)};
     word = NextWord(rest);
   }
   if (word == "exec" || word == "command") {

@@ -14,8 +14,7 @@ namespace comspec {
 // What the report asks of the machine.
 struct CheckProbes {
   // The full path of a program found on PATH.
-  std::function<std::optional<std::string>(const std::string& name)>
-      findOnPath;
+  std::function<std::optional<std::string>(const std::string& name)> findOnPath;
   // Whether a file may be run (a program named with its folder).
   std::function<bool(const std::string& path)> canRun;
   // Whether a folder is there.
@@ -46,9 +45,9 @@ CheckReport CheckCommands(const CheckedFile& file, const CheckProbes& probes);
 // command).
 struct UnixProgram {
   enum class Kind {
-    Named,       // looked for on PATH, or at the path it names
-    Builtin,     // a shell builtin or reserved word: always there
-    Unknown,     // an expansion or quoting that only the shell can read
+    Named,    // looked for on PATH, or at the path it names
+    Builtin,  // a shell builtin or reserved word: always there
+    Unknown,  // an expansion or quoting that only the shell can read
   };
   Kind kind = Kind::Unknown;
   std::string word;

@@ -89,8 +89,7 @@ Expanded ExpandVariables(std::string_view text, const FolderContext& context) {
                          name.find_first_not_of(
                              "_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu"
                              "vwxyz0123456789") == std::string::npos;
-      if (!plain)
-        return {"", "only $NAME and ${NAME} are expanded here"};
+      if (!plain) return {"", "only $NAME and ${NAME} are expanded here"};
       text.remove_prefix(close + 1);
     } else if (!text.empty() && IsNameStart(text.front())) {
       std::size_t length = 1;
@@ -154,8 +153,8 @@ std::string_view NextLine(std::string_view& text) {
   if (end == std::string_view::npos) {
     text = {};
   } else {
-    const bool crlf = text[end] == '\r' && end + 1 < text.size() &&
-                      text[end + 1] == '\n';
+    const bool crlf =
+        text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
     text.remove_prefix(end + (crlf ? 2 : 1));
   }
   return line;
@@ -175,8 +174,7 @@ class CommandsBuilder {
     if (IsSettingLine(line)) return addSetting(line, number);
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
-      return error(number,
-                   "expected \"DOS command line = Unix command line\"");
+      return error(number, "expected \"DOS command line = Unix command line\"");
     const std::string_view dos = TrimBlanks(line.substr(0, equals));
     std::string_view unix = TrimBlanks(line.substr(equals + 1));
     if (dos.empty()) return error(number, "nothing before \"=\"");
@@ -201,10 +199,10 @@ class CommandsBuilder {
         commands_.driveIndex_[static_cast<std::size_t>(letter - 'A')];
     if (entry) {
       entry->twice = true;
-      return error(number, name + " is named twice, first on " +
-                               LineRef(commands_.drives[entry->index]
-                                           .lineNumber) +
-                               ": neither is used");
+      return error(number,
+                   name + " is named twice, first on " +
+                       LineRef(commands_.drives[entry->index].lineNumber) +
+                       ": neither is used");
     }
     const Expanded expanded = ExpandFolder(written, context_);
     if (!expanded.error.empty()) return error(number, expanded.error);
@@ -240,8 +238,7 @@ class CommandsBuilder {
 
   void addMapping(std::string_view dos, std::string_view unix, int number) {
     const std::size_t index = commands_.mappings.size();
-    commands_.mappings.push_back(
-        {std::string(dos), std::string(unix), number});
+    commands_.mappings.push_back({std::string(dos), std::string(unix), number});
     auto [it, added] = commands_.lineIndex_.try_emplace(FoldDosText(dos),
                                                         Commands::Entry{index});
     if (added || unix.empty()) return;
@@ -323,9 +320,7 @@ CommandsLocation LocateCommands(
   if (std::optional<std::string> named =
           NonEmpty(environment, "TDWARDEN_COMMANDS")) {
     location = {*named, true, {}};
-  } else if (user && exists(*user)) {
-    location = {*user, false, {}};
-  } else if (exists(system) || !user) {
+  } else if (!user || (!exists(*user) && exists(system))) {
     location = {system, false, {}};
   } else {
     location = {*user, false, {}};
@@ -383,15 +378,16 @@ std::string InitialCommandsText(const Commands* copied,
   if (copied == nullptr) return text;
   bool first = true;
   for (const Mapping& mapping : copied->mappings) {
-    if (IsMenuLine(mapping.dosLine) || copied->find(mapping.dosLine) != &mapping)
+    if (IsMenuLine(mapping.dosLine) ||
+        copied->find(mapping.dosLine) != &mapping)
       continue;
     if (std::exchange(first, false)) text += "\n";
     text += mapping.dosLine + " = " + mapping.unixLine + "\n";
   }
   for (const DriveFolder& drive : copied->drives)
     if (copied->drive(drive.letter) == &drive)
-      text += "\n" + std::string(1, drive.letter) + ": = " +
-              CopiedFolder(drive) + "\n";
+      text += "\n" + std::string(1, drive.letter) +
+              ": = " + CopiedFolder(drive) + "\n";
   const std::vector<std::string> settings = copied->settings.lines();
   if (!settings.empty()) text += "\n";
   for (const std::string& setting : settings) text += setting + "\n";

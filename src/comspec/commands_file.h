@@ -26,10 +26,10 @@ struct Mapping {
 };
 
 struct DriveFolder {
-  char letter = 'C';     // upper case
-  std::string folder;    // expanded, absolute
+  char letter = 'C';   // upper case
+  std::string folder;  // expanded, absolute
   int lineNumber = 0;
-  std::string written;   // as the file has it
+  std::string written;  // as the file has it
 };
 
 struct FolderContext;

@@ -143,11 +143,9 @@ std::string DescribeMiss(const DriveMiss& miss) {
            OneOf(miss.twinsOnTheWay, " and ") +
            " are all the one DOS name and DOSBox sees only one of them, so "
            "it does not run: rename all but one";
-  if (miss.names.empty())
-    return "the line names no program on drive " + drive;
+  if (miss.names.empty()) return "the line names no program on drive " + drive;
   return "no " + std::string(miss.folderMissing ? "folder " : "") +
-         OneOf(miss.names, " or ") + " in " +
-         OneOf(miss.folders, " or ");
+         OneOf(miss.names, " or ") + " in " + OneOf(miss.folders, " or ");
 }
 
 std::vector<std::string> DosboxArguments(const DriveProgram& program,

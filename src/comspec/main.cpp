@@ -99,9 +99,10 @@ std::optional<std::string> FindOnPath(const std::string& program) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = path.find(':', start);
-    std::string folder = path.substr(start, end - start);
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + program;
+    std::string candidate = path.substr(start, end - start);
+    if (candidate.empty()) candidate = ".";
+    candidate += '/';
+    candidate += program;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     if (end == std::string::npos) return std::nullopt;
     start = end + 1;
@@ -313,6 +314,9 @@ void __verbose_terminate_handler() {
 }
 }  // namespace __gnu_cxx
 
+// Only a failed allocation throws out of here, and the handler above ends
+// the bridge with its own line.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.empty()) return RunShell();

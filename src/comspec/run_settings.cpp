@@ -66,7 +66,8 @@ std::vector<std::string> RunSettings::lines() const {
   std::vector<std::string> own;
   for (const auto& [line, entry] : lines_)
     if (!entry.twice)
-      own.push_back("[pause] " + line + " = " + std::string(NameOf(entry.rule)));
+      own.push_back("[pause] " + line + " = " +
+                    std::string(NameOf(entry.rule)));
   std::sort(own.begin(), own.end());
   lines.insert(lines.end(), own.begin(), own.end());
   if (log_) lines.push_back("[log] = " + *log_);

@@ -51,7 +51,8 @@ std::optional<std::string> FileFault(const std::string& path,
   return NotUsed(path) + WhoWrites(st.st_mode) + " may write it (mode " +
          Octal(st.st_mode) +
          "), so they could make it run anything as you.\nTo mend it: "
-         "chmod go-w " + Visible(path) + "\n";
+         "chmod go-w " +
+         Visible(path) + "\n";
 }
 
 std::optional<std::string> FolderFault(const std::string& path,
@@ -68,7 +69,8 @@ std::optional<std::string> FolderFault(const std::string& path,
   return NotUsed(path) + WhoWrites(st.st_mode) + " may write " + where +
          "(mode " + Octal(st.st_mode) +
          "), so they could put another file in its place.\nTo mend it: "
-         "chmod go-w " + Visible(folder) + "\n";
+         "chmod go-w " +
+         Visible(folder) + "\n";
 }
 
 // A symbolic link's owner may point it anywhere at any time, whoever may
@@ -171,7 +173,8 @@ std::optional<std::string> ReadBounded(int fd) {
 }
 
 std::string TooLarge(const std::string& path) {
-  return NotUsed(path) + "it is larger than 1 MiB, which no commands file "
+  return NotUsed(path) +
+         "it is larger than 1 MiB, which no commands file "
          "needs; name the right file\n";
 }
 
@@ -197,12 +200,12 @@ std::variant<std::string, Refusal> ReadTrustedFile(const std::string& path) {
   if (std::optional<std::string> fault = LinksFault(path, *absolute, user))
     return Refusal{*fault};
   // Without blocking: a FIFO with no writer would hold the open for ever.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY |
-                                        O_CLOEXEC);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
-    return Refusal{"cannot read " + Visible(path) + ": " + strerror(errno) +
-                       "\n",
-                   errno == ENOENT};
+    return Refusal{
+        "cannot read " + Visible(path) + ": " + strerror(errno) + "\n",
+        errno == ENOENT};
   struct CloseOnReturn {
     int fd;
     ~CloseOnReturn() { close(fd); }
@@ -233,8 +236,8 @@ namespace {
 class Folder {
  public:
   explicit Folder(int fd = -1) : fd_(fd) {}
-  Folder(Folder&& other) : fd_(std::exchange(other.fd_, -1)) {}
-  Folder& operator=(Folder&& other) {
+  Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Folder& operator=(Folder&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
   }
@@ -248,8 +251,7 @@ class Folder {
 };
 
 std::string Failed(const std::string& what, const std::string& path) {
-  return "cannot " + what + " " + Visible(path) + ": " + strerror(errno) +
-         "\n";
+  return "cannot " + what + " " + Visible(path) + ": " + strerror(errno) + "\n";
 }
 
 // The next folder, `name` in `parent` (reached as `path`), made when it is
@@ -308,14 +310,15 @@ Created CreateTrustedFile(const std::string& path, std::string_view text) {
       if (name.empty() || name == "." || name == "..")
         return {false, false, Visible(path) + " names a folder, not a file\n"};
       reached += "/" + name;
-      const int fd = openat(folder.fd(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW |
-                                O_CLOEXEC,
-                            0644);
+      const int fd =
+          openat(folder.fd(), name.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (fd < 0) {
         if (errno == EEXIST)
-          return {false, true, Visible(path) + ": already there, left as "
-                               "it is\n"};
+          return {false, true,
+                  Visible(path) +
+                      ": already there, left as "
+                      "it is\n"};
         return {false, false, Failed("create", path)};
       }
       const bool written = write(fd, text.data(), text.size()) ==

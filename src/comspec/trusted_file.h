@@ -5,15 +5,16 @@
 // nor a FIFO nor a runaway file holds the menu up.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <variant>
 
 namespace comspec {
 
 // No commands file comes near this.
-inline constexpr std::size_t kMaxCommandsFileSize = 1024 * 1024;
+inline constexpr std::size_t kMaxCommandsFileSize = std::size_t{1024} * 1024;
 
 // Why a file is not read: a message that names the fault and how to mend
 // it, ending in a newline.

@@ -36,7 +36,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Manual: man tdwarden\n";
 
-std::string ParentFolder(std::string path) {
+std::string ParentFolder(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
@@ -63,7 +63,7 @@ std::string DocumentationPath() {
       readlink("/proc/self/exe", self.data(), self.size() - 1);
   if (length > 0) {
     const std::string bin = ParentFolder(std::string(self.data(), length));
-    const std::string installed =
+    std::string installed =
         ParentFolder(bin) + "/share/doc/tidewarden/TDWARDEN.DOC";
     if (Readable(installed)) return installed;
   }

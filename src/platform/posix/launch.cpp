@@ -10,8 +10,6 @@
 #include <array>
 #include <cerrno>
 
-extern char** environ;
-
 namespace posix_launch {
 namespace {
 
@@ -72,7 +70,7 @@ std::string ownExecutable() {
 std::string defaultInterpreter(std::string_view executable) {
   const std::size_t slash = executable.rfind('/');
   if (slash != std::string_view::npos) {
-    const std::string bridge =
+    std::string bridge =
         std::string(executable.substr(0, slash)) + "/tdwarden-comspec";
     if (isExecutableFile(bridge)) return bridge;
   }
@@ -92,6 +90,7 @@ LaunchResult runInterpreter(std::string_view interpreter,
   std::vector<std::string> arguments =
       interpreterArguments(interpreter, commandLine);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

@@ -1,9 +1,5 @@
 #include "platform/posix/posix_platform.h"
 
-#include "platform/posix/launch.h"
-#include "platform/posix/teletype_screen.h"
-#include "platform/posix/terminal_screen.h"
-
 #include <errno.h>
 #include <termios.h>
 #include <time.h>
@@ -11,7 +7,9 @@
 
 #include <algorithm>
 
-extern char** environ;
+#include "platform/posix/launch.h"
+#include "platform/posix/teletype_screen.h"
+#include "platform/posix/terminal_screen.h"
 
 namespace {
 
@@ -74,8 +72,9 @@ TerminalSession& PosixPlatform::opened(TerminalSession& session) {
 PosixPlatform::PosixPlatform()
     : screen_(
           MakeScreen(bounded(opened(session_).size()), DetectTerminalTraits())),
-      keyboard_(session_.fd(), encodingOf(screen_->traits()),
-                [this] { flush(); }, session_.wakeFd()) {
+      keyboard_(
+          session_.fd(), encodingOf(screen_->traits()), [this] { flush(); },
+          session_.wakeFd()) {
   if (teletype() || !screen_->traits().bracketedPaste) session_.leaveModesOff();
   streams_.open(!outputIsTheTerminal());
 }

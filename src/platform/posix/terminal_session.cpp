@@ -327,7 +327,8 @@ int openStandardTerminal() {
   const int handle = isatty(STDIN_FILENO)    ? STDIN_FILENO
                      : isatty(STDOUT_FILENO) ? STDOUT_FILENO
                                              : -1;
-  struct stat found {}, opened {};
+  struct stat found {
+  }, opened{};
   if (handle < 0 || fstat(handle, &found) != 0) return -1;
   const char* name = ttyname(handle);
   if (name == nullptr) return -1;
@@ -371,7 +372,8 @@ bool TerminalSession::isTheTerminal(int handle) const {
     const pid_t session = tcgetsid(handle);
     return session != -1 && session == getsid(0);
   }
-  struct stat ours {}, theirs {};
+  struct stat ours {
+  }, theirs{};
   return fstat(fd_, &ours) == 0 && fstat(handle, &theirs) == 0 &&
          ours.st_rdev == theirs.st_rdev;
 }

@@ -9,5 +9,7 @@
 #include <cstdlib>
 
 namespace __gnu_cxx {
+// The runtime's own name, which this definition takes the place of.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
